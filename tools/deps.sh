@@ -1,0 +1,26 @@
+# Sourced by tools/run and tools/test: installs the Debian packages the build
+# needs when any is missing.
+velmora_need() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            echo "velmora: installing ${missing[*]} with sudo" >&2
+            sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+            return
+        fi
+        echo "velmora: missing Debian packages: ${missing[*]} (install them as root: apt-get install ${missing[*]})" >&2
+        exit 1
+    fi
+    echo "velmora: installing ${missing[*]}" >&2
+    apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+VELMORA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+VELMORA_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libclang-rt-14-dev fonts-dejavu-core)

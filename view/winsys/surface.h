@@ -1,0 +1,84 @@
+// A window's persistent client-area picture and the rasteriser that draws into
+// it. Lines and rectangle outlines follow the classic cosmetic-pen rules rather
+// than the toolkit's painter, so they are drawn here, pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "view/winsys/types.h"
+
+namespace winsys {
+
+// Pixels are 32-bit 0xAARRGGBB; the client surface is opaque (alpha 0xFF).
+using Pixel = std::uint32_t;
+
+constexpr Pixel PixelFromColor(COLORREF c) {
+    return 0xFF000000u | (Pixel(GetRValue(c)) << 16) | (Pixel(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels; // row-major, width * height
+
+    void Resize(int w, int h, Pixel fill = 0xFFFFFFFFu);
+    Pixel At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    Pixel* Row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
+};
+
+// An image with straight (not premultiplied) alpha, 0xAARRGGBB.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;
+};
+
+// One glyph's coverage mask inside Font::coverage (8-bit alpha, row-major).
+struct Glyph {
+    std::int16_t advance = 0; // pen advance in pixels
+    std::int16_t left = 0;    // mask offset from the pen position
+    std::int16_t top = 0;     // mask offset from the top of the text cell
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+    std::uint32_t offset = 0; // first byte of the mask in Font::coverage
+};
+
+// A font rendered once by the backend into coverage masks, so that text out
+// costs a blit per glyph and never sets up a toolkit painter.
+struct Font {
+    static constexpr char16_t kFirst = 0x20;
+    static constexpr char16_t kLast = 0xFF;
+    int height = 0; // height of a text cell
+    int ascent = 0;
+    std::vector<Glyph> glyphs; // kFirst..kLast, then one replacement glyph
+    std::vector<std::uint8_t> coverage;
+
+    const Glyph& GlyphFor(char16_t ch) const;
+    int TextWidth(std::u16string_view text) const;
+};
+
+// Fills x in [left, right) and y in [top, bottom), clipped to the surface.
+void FillRect(Surface& s, LONG left, LONG top, LONG right, LONG bottom, Pixel color);
+
+// A rectangle figure: the outline (when pen is non-null) on columns left and
+// right - 1 and rows top and bottom - 1, the inside (when brush is non-null)
+// filled. Empty or inverted rectangles draw nothing.
+void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* brush);
+
+// A cosmetic line from (x0, y0) up to, not including, (x1, y1). Any 32-bit end
+// points are accepted; the line is clipped to the surface without changing
+// which visible pixels it lights.
+void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color);
+
+// Text with its cell's top-left at (x, y). In opaque mode the cells are first
+// filled with the background colour.
+void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
+              bool opaque, Pixel background);
+
+// Draws an image with its top-left at (x, y), blended by its alpha.
+void DrawBitmap(Surface& s, LONG x, LONG y, const Bitmap& image);
+
+} // namespace winsys
