@@ -25,9 +25,15 @@ inline constexpr BOOL TRUE = 1;
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return BYTE((c >> 16) & 0xFF);
+}
 
 struct CPoint {
     LONG x = 0;
@@ -57,7 +63,8 @@ constexpr LPARAM MakePointLParam(LONG x, LONG y) {
     return LPARAM((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x));
 }
 constexpr CPoint PointFromLParam(LPARAM l) {
-    return CPoint(LONG(std::uint32_t(std::uint64_t(l))), LONG(std::uint32_t(std::uint64_t(l) >> 32)));
+    return CPoint(LONG(std::uint32_t(std::uint64_t(l))),
+                  LONG(std::uint32_t(std::uint64_t(l) >> 32)));
 }
 
 // Handles. Each is a pointer to the layer's own object behind it.

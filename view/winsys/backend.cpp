@@ -1,0 +1,25 @@
+#include "view/winsys/backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace winsys {
+namespace {
+Backend* g_backend = nullptr;
+} // namespace
+
+Backend& CurrentBackend() {
+    if (g_backend == nullptr) {
+        // A window service was asked for before any backend was set: a fault
+        // of the build, not of anything the user did.
+        std::fputs("velmora: no window-system backend\n", stderr);
+        std::abort();
+    }
+    return *g_backend;
+}
+
+void SetBackend(Backend* backend) {
+    g_backend = backend;
+}
+
+} // namespace winsys

@@ -1,0 +1,83 @@
+// What the layer asks of a toolkit. The Qt backend implements it for the
+// program; a headless backend implements it for tests. Nothing outside the
+// backend's own folder sees the toolkit.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "view/winsys/resources.h"
+#include "view/winsys/types.h"
+
+class CWnd;
+class CMenu;
+
+namespace winsys {
+
+struct Bitmap;
+struct Font;
+struct Surface;
+
+// The toolkit's side of one window.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+
+    virtual void Show() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsMinimized() const = 0;
+    virtual void Minimize() = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    // The client area in logical pixels.
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // Puts the window's client surface on screen before returning.
+    virtual void Present() = 0;
+    virtual void SetIcon(HICON icon, bool big) = 0;
+    // The system menu changed: the backend shows it anew.
+    virtual void SystemMenuChanged(const CMenu& menu) = 0;
+};
+
+// Window timers keyed by (window, id). Ticks arrive as WM_TIMER sent to the window.
+class TimerService {
+public:
+    virtual ~TimerService() = default;
+    // Starts the timer, or restarts it with the new period when it runs.
+    virtual void Start(CWnd& wnd, UINT_PTR id, UINT periodMs) = 0;
+    // Returns false when no such timer ran.
+    virtual bool Stop(CWnd& wnd, UINT_PTR id) = 0;
+    virtual void StopAll(CWnd& wnd) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Creates the toolkit's window for `wnd` from its template, hidden. The
+    // surface is the window's client picture; it outlives the native window.
+    // Null when the window cannot be made.
+    virtual std::unique_ptr<NativeWindow> CreateDialogWindow(CWnd& wnd, const DialogTemplate& tmpl,
+                                                             Surface& surface,
+                                                             NativeWindow* owner) = 0;
+    // Runs a nested loop for a modal window until EndModal is called for it.
+    virtual void RunModal(CWnd& wnd) = 0;
+    virtual void EndModal(CWnd& wnd) = 0;
+    // Asks for a WM_PAINT to reach `wnd` from the loop soon.
+    virtual void RequestPaint(CWnd& wnd) = 0;
+
+    // A modal message box owned by `owner` (may be null); returns the answer.
+    virtual int MessageBox(NativeWindow* owner, std::u16string_view text,
+                           std::u16string_view caption, UINT type) = 0;
+
+    virtual TimerService& Timers() = 0;
+    virtual const Font& DefaultFont() = 0;
+    virtual int SystemMetric(int index) = 0;
+    // Decodes one image of an icon resource into a bitmap of its size.
+    virtual bool DecodeIconImage(const IconImage& image, Bitmap& out) = 0;
+};
+
+// The backend in use. The program's entry sets it; tests set their own.
+Backend& CurrentBackend();
+void SetBackend(Backend* backend);
+
+} // namespace winsys

@@ -1,0 +1,155 @@
+#include "view/winsys/headless_backend.h"
+
+#include <algorithm>
+
+#include "view/winsys/dialog.h"
+#include "view/winsys/wnd.h"
+
+namespace winsys {
+namespace {
+
+// Dialog base units of the headless font: 6 by 13 pixels.
+constexpr int kBaseUnitX = 6;
+constexpr int kBaseUnitY = 13;
+
+HeadlessBackend* g_headless = nullptr;
+
+} // namespace
+
+HeadlessWindow::HeadlessWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface,
+                               NativeWindow* owner)
+    : m_wnd(wnd), m_template(tmpl), m_surface(surface), m_owner(owner) {
+    int width = tmpl.clientWidth > 0 ? tmpl.clientWidth : tmpl.cx * kBaseUnitX / 4;
+    int height = tmpl.clientHeight > 0 ? tmpl.clientHeight : tmpl.cy * kBaseUnitY / 8;
+    SetClientSize(width, height);
+}
+
+HeadlessWindow::~HeadlessWindow() {
+    if (g_headless != nullptr)
+        g_headless->Forget(this);
+}
+
+void HeadlessWindow::SetClientSize(int width, int height) {
+    m_clientWidth = width;
+    m_clientHeight = height;
+    if (m_surface.width != width || m_surface.height != height)
+        m_surface.Resize(width, height);
+}
+
+HeadlessBackend::HeadlessBackend() : m_font(MakeBlockFont(7, 13)) {
+    g_headless = this;
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    if (g_headless == this)
+        g_headless = nullptr;
+}
+
+std::unique_ptr<NativeWindow> HeadlessBackend::CreateDialogWindow(CWnd& wnd,
+                                                                  const DialogTemplate& tmpl,
+                                                                  Surface& surface,
+                                                                  NativeWindow* owner) {
+    if (m_failNextCreate) {
+        m_failNextCreate = false;
+        return nullptr;
+    }
+    auto window = std::make_unique<HeadlessWindow>(wnd, tmpl, surface, owner);
+    m_windows.push_back(window.get());
+    return window;
+}
+
+void HeadlessBackend::Forget(HeadlessWindow* window) {
+    std::erase(m_windows, window);
+    std::erase(m_paintRequests, &window->Target());
+}
+
+HeadlessWindow* HeadlessBackend::WindowOf(const CWnd& wnd) const {
+    for (HeadlessWindow* w : m_windows)
+        if (&w->Target() == &wnd)
+            return w;
+    return nullptr;
+}
+
+void HeadlessBackend::RunModal(CWnd& wnd) {
+    ++m_depth;
+    PumpPaints();
+    if (!m_scripts.empty()) {
+        ModalScript script = std::move(m_scripts.front());
+        m_scripts.pop_front();
+        script(wnd);
+    }
+    auto* dialog = dynamic_cast<CDialog*>(&wnd);
+    if (dialog != nullptr && wnd.HasWindow() && dialog->IsModalRunning())
+        dialog->EndDialog(IDCANCEL);
+    --m_depth;
+}
+
+void HeadlessBackend::EndModal(CWnd&) {}
+
+void HeadlessBackend::RequestPaint(CWnd& wnd) {
+    if (std::find(m_paintRequests.begin(), m_paintRequests.end(), &wnd) == m_paintRequests.end())
+        m_paintRequests.push_back(&wnd);
+}
+
+void HeadlessBackend::PumpPaints() {
+    while (!m_paintRequests.empty()) {
+        CWnd* wnd = m_paintRequests.front();
+        m_paintRequests.erase(m_paintRequests.begin());
+        wnd->UpdateWindow();
+    }
+}
+
+int HeadlessBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
+                                std::u16string_view caption, UINT type) {
+    MessageBoxCall call{std::u16string(text), std::u16string(caption), type, owner};
+    m_boxes.push_back(call);
+    if (onMessageBox)
+        onMessageBox(call);
+    return IDOK;
+}
+
+int HeadlessBackend::SystemMetric(int index) {
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool HeadlessBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {
+    // No image decoder here: each image becomes an opaque square of its size.
+    out.width = image.size;
+    out.height = image.size;
+    out.pixels.assign(std::size_t(image.size) * std::size_t(image.size), 0xFF2E7D32u);
+    return image.size > 0;
+}
+
+Font MakeBlockFont(int cellWidth, int height) {
+    Font font;
+    font.height = height;
+    font.ascent = height - 3;
+    int count = Font::kLast - Font::kFirst + 2;
+    int w = std::max(cellWidth - 1, 1);
+    int h = std::max(height - 2, 1);
+    font.coverage.assign(std::size_t(w) * std::size_t(h), 0xFF);
+    for (int i = 0; i < count; ++i) {
+        Glyph g;
+        g.advance = std::int16_t(cellWidth);
+        g.left = 0;
+        g.top = 1;
+        // The space is blank; everything else shares one block mask.
+        bool blank = Font::kFirst + i == u' ';
+        g.width = std::int16_t(blank ? 0 : w);
+        g.height = std::int16_t(blank ? 0 : h);
+        g.offset = 0;
+        font.glyphs.push_back(g);
+    }
+    return font;
+}
+
+} // namespace winsys

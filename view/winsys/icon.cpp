@@ -1,0 +1,44 @@
+#include "view/winsys/icon.h"
+
+#include <map>
+#include <memory>
+
+#include "view/winsys/backend.h"
+#include "view/winsys/resources.h"
+
+const winsys::Bitmap* Icon::Best(int size) const {
+    const winsys::Bitmap* best = nullptr;
+    for (const winsys::Bitmap& image : images) {
+        if (image.width == size)
+            return &image;
+        bool larger = image.width > size;
+        if (best == nullptr || (larger && (best->width < size || image.width < best->width)) ||
+            (!larger && best->width < size && image.width > best->width))
+            best = &image;
+    }
+    return best;
+}
+
+namespace winsys {
+
+HICON LoadIconResource(UINT id) {
+    // Decoded once and kept: icons loaded from the program are shared.
+    static std::map<UINT, std::unique_ptr<Icon>> loaded;
+    if (auto it = loaded.find(id); it != loaded.end())
+        return it->second.get();
+    const IconResource* resource = FindIcon(id);
+    if (resource == nullptr)
+        return nullptr;
+    auto icon = std::make_unique<Icon>();
+    icon->id = id;
+    for (const IconImage& image : resource->images) {
+        Bitmap bitmap;
+        if (CurrentBackend().DecodeIconImage(image, bitmap))
+            icon->images.push_back(std::move(bitmap));
+    }
+    HICON handle = icon.get();
+    loaded.emplace(id, std::move(icon));
+    return handle;
+}
+
+} // namespace winsys

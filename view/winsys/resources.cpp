@@ -1,0 +1,61 @@
+#include "view/winsys/resources.h"
+
+#include "view/winsys/cstring.h"
+
+namespace winsys {
+namespace {
+
+const ResourceTable* g_override = nullptr;
+
+template <class T>
+const T* FindById(std::span<const T> items, UINT id) {
+    for (const T& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+const ResourceTable& Resources() {
+    return g_override != nullptr ? *g_override : ProgramResources();
+}
+
+ResourceOverride::ResourceOverride(const ResourceTable& table) : m_previous(g_override) {
+    g_override = &table;
+}
+ResourceOverride::~ResourceOverride() {
+    g_override = m_previous;
+}
+
+const DialogTemplate* FindDialog(UINT id) {
+    return FindById(Resources().dialogs, id);
+}
+const StringResource* FindString(UINT id) {
+    return FindById(Resources().strings, id);
+}
+const IconResource* FindIcon(UINT id) {
+    return FindById(Resources().icons, id);
+}
+
+std::u16string_view FindVersionString(std::u16string_view key) {
+    const VersionResource* version = Resources().version;
+    if (version == nullptr)
+        return {};
+    for (const VersionString& s : version->strings)
+        if (s.key == key)
+            return s.value;
+    return {};
+}
+
+} // namespace winsys
+
+BOOL CString::LoadString(UINT id) {
+    const winsys::StringResource* s = winsys::FindString(id);
+    if (s == nullptr) {
+        m_text.clear();
+        return FALSE;
+    }
+    m_text = s->text;
+    return TRUE;
+}

@@ -1,0 +1,120 @@
+// The program's resources as data: dialog templates, the string table, icons
+// and the version block. res/ defines the program's table; the layer reads it.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "view/winsys/types.h"
+
+namespace winsys {
+
+enum class ControlKind {
+    Icon,          // a static control showing an icon resource
+    Text,          // a static text
+    DefaultButton, // the push button that Enter presses
+    Button,
+};
+
+// Positions and sizes are in dialog units.
+struct DialogControl {
+    ControlKind kind = ControlKind::Text;
+    int id = IDC_STATIC;
+    std::u16string_view text;
+    UINT iconId = 0; // for ControlKind::Icon
+    short x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    DWORD helpId = 0;
+};
+
+struct DialogTemplate {
+    UINT id = 0;
+    WORD version = 1;
+    WORD signature = 0xFFFF;
+    DWORD helpId = 0;
+    DWORD exStyle = 0;
+    DWORD style = 0;
+    short x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    std::u16string_view caption;
+    WORD pointSize = 8;
+    WORD weight = 0;
+    bool italic = false;
+    BYTE charset = 1;
+    std::u16string_view typeface;
+    std::span<const DialogControl> controls;
+    WORD language = 0x0409;
+    // The client area in logical pixels when the window must have an exact
+    // size whatever the font; zero lays it out from the dialog units.
+    int clientWidth = 0;
+    int clientHeight = 0;
+};
+
+struct StringResource {
+    UINT id = 0;
+    std::u16string_view text;
+};
+
+struct IconImage {
+    WORD imageId = 0;
+    int size = 0; // width = height, pixels
+    int bitsPerPixel = 32;
+    std::span<const unsigned char> png; // the image, PNG-encoded, with alpha
+};
+
+struct IconResource {
+    UINT id = 0;
+    WORD language = 0x0809;
+    std::span<const IconImage> images;
+};
+
+struct VersionString {
+    std::u16string_view key;
+    std::u16string_view value;
+};
+
+struct VersionResource {
+    WORD fileVersion[4] = {};
+    WORD productVersion[4] = {};
+    DWORD fileFlagsMask = 0;
+    DWORD fileFlags = 0;
+    DWORD fileOS = 0;
+    DWORD fileType = 0;
+    DWORD fileSubtype = 0;
+    std::u16string_view stringTable; // language and code page, "040904B0"
+    std::span<const VersionString> strings;
+    WORD translationLanguage = 0x0409;
+    WORD translationCodePage = 1200;
+};
+
+struct ResourceTable {
+    std::span<const DialogTemplate> dialogs;
+    std::span<const StringResource> strings;
+    std::span<const IconResource> icons;
+    const VersionResource* version = nullptr;
+};
+
+// Defined by the program (res/).
+const ResourceTable& ProgramResources();
+
+// The table in use: the program's, unless a test has put another in place.
+const ResourceTable& Resources();
+
+class ResourceOverride {
+public:
+    explicit ResourceOverride(const ResourceTable& table);
+    ~ResourceOverride();
+    ResourceOverride(const ResourceOverride&) = delete;
+    ResourceOverride& operator=(const ResourceOverride&) = delete;
+
+private:
+    const ResourceTable* m_previous;
+};
+
+const DialogTemplate* FindDialog(UINT id);
+const StringResource* FindString(UINT id);
+const IconResource* FindIcon(UINT id);
+// A version string by key ("FileDescription"), or empty.
+std::u16string_view FindVersionString(std::u16string_view key);
+
+} // namespace winsys
