@@ -1,0 +1,503 @@
+#include "view/winsys/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using winsys::Bitmap;
+using winsys::Font;
+using winsys::Glyph;
+using winsys::Pixel;
+using winsys::Surface;
+
+using i64 = std::int64_t;
+__extension__ typedef __int128 i128;
+
+constexpr LONG kMin = std::numeric_limits<LONG>::min();
+constexpr LONG kMax = std::numeric_limits<LONG>::max();
+
+constexpr Pixel kWhite = 0xFFFFFFFFu;
+constexpr Pixel kBlue = 0xFF0000FFu;
+constexpr Pixel kOrange = 0xFFFF7F00u;
+
+struct Pt {
+    int x = 0;
+    int y = 0;
+    friend auto operator<=>(const Pt&, const Pt&) = default;
+    friend void PrintTo(const Pt& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << ")"; }
+};
+
+Surface Make(int w, int h, Pixel fill = kWhite) {
+    Surface s;
+    s.Resize(w, h, fill);
+    return s;
+}
+
+// Every pixel that differs from the background, sorted.
+std::vector<Pt> Lit(const Surface& s, Pixel background = kWhite) {
+    std::vector<Pt> out;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.At(x, y) != background)
+                out.push_back({x, y});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The surface as text, one character per pixel, for readable expectations.
+std::vector<std::string> Picture(const Surface& s,
+                                 const std::vector<std::pair<Pixel, char>>& legend) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < s.height; ++y) {
+        std::string row;
+        for (int x = 0; x < s.width; ++x) {
+            char c = '?';
+            for (const auto& [p, ch] : legend)
+                if (s.At(x, y) == p)
+                    c = ch;
+            row += c;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+i128 FloorDiv(i128 a, i128 b) {
+    i128 q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// The pixels a line lights on a w x h surface, straight from the rule: step i
+// along the major axis lights the exact minor position rounded to nearest,
+// rounding up only when strictly past halfway. Moderate lines are walked
+// whole; long ones are evaluated at each major coordinate of the surface.
+std::vector<Pt> ReferenceLine(LONG x0, LONG y0, LONG x1, LONG y1, int w, int h) {
+    const i64 dx = i64(x1) - x0;
+    const i64 dy = i64(y1) - y0;
+    std::vector<Pt> out;
+    if (dx == 0 && dy == 0)
+        return out;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const i64 a = xMajor ? std::abs(dx) : std::abs(dy);
+    const i64 dn = xMajor ? dy : dx;
+    const i64 sm = (xMajor ? dx : dy) > 0 ? 1 : -1;
+    const i64 m0 = xMajor ? x0 : y0;
+    const i64 n0 = xMajor ? y0 : x0;
+    const auto light = [&](i64 i) {
+        const i128 t = i128(dn) * i;
+        const i128 q = FloorDiv(t, a);
+        const i128 rem = t - q * a;
+        const i64 n = n0 + i64(q) + (2 * rem > a ? 1 : 0);
+        const i64 m = m0 + sm * i;
+        const i64 x = xMajor ? m : n;
+        const i64 y = xMajor ? n : m;
+        if (x >= 0 && x < w && y >= 0 && y < h)
+            out.push_back({int(x), int(y)});
+    };
+    if (a <= 100000) {
+        for (i64 i = 0; i < a; ++i)
+            light(i);
+    } else {
+        for (i64 c = 0; c < (xMajor ? w : h); ++c) {
+            const i64 i = (c - m0) * sm;
+            if (i >= 0 && i < a)
+                light(i);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Rectangles -----------------------------------------------------------------
+
+TEST(SurfaceTest, ResizeFillsEveryPixel) {
+    Surface s = Make(3, 2, kOrange);
+    ASSERT_EQ(s.pixels.size(), 6u);
+    EXPECT_EQ(std::count(s.pixels.begin(), s.pixels.end(), kOrange), 6);
+    s.Resize(2, 2, kBlue);
+    EXPECT_EQ(s.pixels, std::vector<Pixel>(4, kBlue));
+}
+
+TEST(SurfaceTest, FillRectClipsAnyBounds) {
+    struct Case {
+        LONG l, t, r, b;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {1, 1, 3, 2, {"....", ".BB.", "...."}},
+        {-5, -5, 2, 1, {"BB..", "....", "...."}},
+        {kMin, kMin, kMax, kMax, {"BBBB", "BBBB", "BBBB"}},
+        {3, kMin, kMax, kMax, {"...B", "...B", "...B"}},
+        {2, 1, 2, 3, {"....", "....", "...."}},
+        {3, 2, 1, 1, {"....", "....", "...."}},
+        {kMax, kMax, kMin, kMin, {"....", "....", "...."}},
+        {4, 0, kMax, 3, {"....", "....", "...."}},
+    };
+    for (const Case& c : cases) {
+        Surface s = Make(4, 3);
+        winsys::FillRect(s, c.l, c.t, c.r, c.b, kOrange);
+        EXPECT_EQ(Picture(s, {{kWhite, '.'}, {kOrange, 'B'}}), c.picture)
+            << c.l << "," << c.t << "," << c.r << "," << c.b;
+    }
+}
+
+TEST(SurfaceTest, RectangleOutlinesAndFills) {
+    struct Case {
+        CRect r;
+        bool pen;
+        bool brush;
+        std::vector<std::string> picture; // P pen, B brush on a 6 x 5 surface
+    };
+    const std::vector<std::string> empty = {"......", "......", "......", "......", "......"};
+    const Case cases[] = {
+        {{1, 1, 5, 4}, true, true, {"......", ".PPPP.", ".PBBP.", ".PPPP.", "......"}},
+        {{0, 0, 6, 5}, true, true, {"PPPPPP", "PBBBBP", "PBBBBP", "PBBBBP", "PPPPPP"}},
+        {{1, 1, 5, 4}, false, true, {"......", ".BBBB.", ".BBBB.", ".BBBB.", "......"}},
+        {{1, 1, 5, 4}, true, false, {"......", ".PPPP.", ".P..P.", ".PPPP.", "......"}},
+        {{1, 1, 5, 4}, false, false, empty},
+        // Thin figures are all outline.
+        {{1, 1, 2, 4}, true, true, {"......", ".P....", ".P....", ".P....", "......"}},
+        {{1, 1, 3, 4}, true, true, {"......", ".PP...", ".PP...", ".PP...", "......"}},
+        {{1, 1, 5, 2}, true, true, {"......", ".PPPP.", "......", "......", "......"}},
+        {{1, 1, 5, 3}, true, true, {"......", ".PPPP.", ".PPPP.", "......", "......"}},
+        {{2, 2, 3, 3}, true, true, {"......", "......", "..P...", "......", "......"}},
+        {{1, 1, 3, 4}, false, true, {"......", ".BB...", ".BB...", ".BB...", "......"}},
+        // Empty and inverted rectangles draw nothing.
+        {{1, 1, 5, 1}, true, true, empty},
+        {{1, 1, 1, 4}, true, true, empty},
+        {{5, 1, 1, 4}, true, true, empty},
+        {{1, 4, 5, 1}, false, true, empty},
+        // Clipped at the surface's edges.
+        {{-1, -1, 3, 3}, true, true, {"BBP...", "BBP...", "PPP...", "......", "......"}},
+        {{4, 3, 8, 7}, true, true, {"......", "......", "......", "....PP", "....PB"}},
+        // At the 32-bit limits.
+        {{kMin, kMin, kMax, kMax}, true, true, {"BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB"}},
+        {{kMin, 2, 3, kMax}, true, true, {"......", "......", "PPP...", "BBP...", "BBP..."}},
+        {{-1, kMin, kMax, 1}, true, true, {"PPPPPP", "......", "......", "......", "......"}},
+        {{kMax - 1, 0, kMax, 5}, true, true, empty},
+        {{kMin, kMin, kMin + 1, kMax}, true, true, empty},
+        {{kMax, kMax, kMin, kMin}, true, true, empty},
+    };
+    const Pixel pen = kBlue;
+    const Pixel brush = kOrange;
+    for (const Case& c : cases) {
+        Surface s = Make(6, 5);
+        winsys::DrawRectangle(s, c.r, c.pen ? &pen : nullptr, c.brush ? &brush : nullptr);
+        EXPECT_EQ(Picture(s, {{kWhite, '.'}, {kBlue, 'P'}, {kOrange, 'B'}}), c.picture)
+            << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom << " pen "
+            << c.pen << " brush " << c.brush;
+    }
+}
+
+// Lines ----------------------------------------------------------------------
+
+struct LineCase {
+    LONG x0, y0, x1, y1;
+    std::vector<Pt> pixels;
+};
+
+TEST(SurfaceTest, LinesLightOnePixelPerMajorStepWithoutTheEnd) {
+    const LineCase cases[] = {
+        {1, 2, 5, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        {5, 2, 1, 2, {{2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},
+        {3, 4, 3, 1, {{3, 2}, {3, 3}, {3, 4}}},
+        {1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
+        {4, 1, 1, 4, {{2, 3}, {3, 2}, {4, 1}}},
+        {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}}},
+        {2, 2, 3, 2, {{2, 2}}},
+        {2, 2, 3, 3, {{2, 2}}},
+        {2, 2, 2, 2, {}},
+        // Exactly halfway between two pixels the smaller coordinate wins, so
+        // a line and its reverse can differ by more than their end pixels.
+        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}}},
+        {4, 1, 0, 0, {{1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+        {0, 1, 4, 0, {{0, 1}, {1, 1}, {2, 0}, {3, 0}}},
+        {0, 0, 2, 1, {{0, 0}, {1, 0}}},
+        {2, 1, 0, 0, {{1, 0}, {2, 1}}},
+        {0, 0, 1, 4, {{0, 0}, {0, 1}, {0, 2}, {1, 3}}},
+        {1, 4, 0, 0, {{0, 1}, {0, 2}, {1, 3}, {1, 4}}},
+    };
+    for (const LineCase& c : cases) {
+        Surface s = Make(8, 8);
+        winsys::DrawLine(s, c.x0, c.y0, c.x1, c.y1, kBlue);
+        std::vector<Pt> want = c.pixels;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Lit(s), want) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(ReferenceLine(c.x0, c.y0, c.x1, c.y1, 8, 8), want) << "reference";
+        for (const Pt& p : want)
+            EXPECT_EQ(s.At(p.x, p.y), kBlue);
+    }
+}
+
+TEST(SurfaceTest, LinesInAllOctantsMirrorEachOther) {
+    // Deltas with no halfway points, so every octant is a mirror image.
+    const std::vector<Pt> shallow = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
+    const std::vector<Pt> steep = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}};
+    for (int sx : {1, -1}) {
+        for (int sy : {1, -1}) {
+            for (bool xMajor : {true, false}) {
+                const LONG dx = sx * (xMajor ? 5 : 2);
+                const LONG dy = sy * (xMajor ? 2 : 5);
+                Surface s = Make(16, 16);
+                winsys::DrawLine(s, 8, 8, 8 + dx, 8 + dy, kBlue);
+                std::vector<Pt> want;
+                for (const Pt& p : xMajor ? shallow : steep)
+                    want.push_back({8 + sx * p.x, 8 + sy * p.y});
+                std::sort(want.begin(), want.end());
+                EXPECT_EQ(Lit(s), want) << "to (" << dx << ", " << dy << ")";
+            }
+        }
+    }
+}
+
+TEST(SurfaceTest, ChainLightsEachJointOnceAndNeverTheLastPoint) {
+    const std::vector<std::vector<Pt>> chains = {
+        {{2, 2}, {7, 2}, {7, 6}, {2, 6}, {2, 2}},
+        {{1, 1}, {5, 1}, {8, 4}, {8, 8}},
+        {{9, 1}, {3, 3}, {1, 9}, {6, 8}},
+    };
+    for (const auto& chain : chains) {
+        std::vector<int> hits(10 * 10, 0);
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+            Surface s = Make(10, 10);
+            winsys::DrawLine(s, chain[k].x, chain[k].y, chain[k + 1].x, chain[k + 1].y, kBlue);
+            for (const Pt& p : Lit(s))
+                ++hits[std::size_t(p.y * 10 + p.x)];
+        }
+        EXPECT_LE(*std::max_element(hits.begin(), hits.end()), 1);
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+            EXPECT_EQ(hits[std::size_t(chain[k].y * 10 + chain[k].x)], 1) << "joint " << k;
+        const Pt last = chain.back();
+        EXPECT_EQ(hits[std::size_t(last.y * 10 + last.x)], chain.front() == last ? 1 : 0);
+    }
+    // The closed chain is its rectangle's whole outline.
+    Surface s = Make(10, 10);
+    const Pt square[] = {{2, 2}, {7, 2}, {7, 6}, {2, 6}, {2, 2}};
+    for (int k = 0; k < 4; ++k)
+        winsys::DrawLine(s, square[k].x, square[k].y, square[k + 1].x, square[k + 1].y, kBlue);
+    Surface outline = Make(10, 10);
+    winsys::DrawRectangle(outline, CRect(2, 2, 8, 7), &kBlue, nullptr);
+    EXPECT_EQ(s.pixels, outline.pixels);
+}
+
+TEST(SurfaceTest, FarOffLinesLightExactlyTheirVisiblePixels) {
+    struct Case {
+        LONG x0, y0, x1, y1;
+        bool misses;
+    };
+    const Case cases[] = {
+        {kMin, kMin, kMax, kMax, false},
+        {kMax, kMax, kMin, kMin, false},
+        {10, 10, kMax, kMin, false},
+        {kMax, kMin, 10, 10, false},
+        {kMin, 5, kMax, 20, false},
+        {kMax, 20, kMin, 5, false},
+        {5, kMin, 6, kMax, false},
+        {kMin, kMax, kMax, kMin + 7, false},
+        {1400, -900, 20, 15, false},
+        {-1000000, 15, 1000000, 16, false}, // halfway exactly at x = 0
+        {39, kMin, 39, kMax, false},
+        {kMin, 0, kMax, 0, false},
+        {-3, -1, 60, 30, false},
+        // These never touch the 40 x 30 surface.
+        {kMax, kMin, kMin, kMax, true}, // x + y = -1 throughout
+        {kMin, kMax, kMax, kMax, true},
+        {40, kMin, 40, kMax, true},
+        {-5, -5, -1, 100, true},
+        {-10, 5, 5, -10, true},
+        {kMin, 30, kMax, 30, true},
+        {0, 0, 0, 0, true},
+        {kMax, kMax, kMax, kMax, true},
+        {kMin, kMin, kMin + 1, kMin, true},
+        {1000, 1000, kMax, kMax, true},
+    };
+    for (const Case& c : cases) {
+        Surface s = Make(40, 30);
+        winsys::DrawLine(s, c.x0, c.y0, c.x1, c.y1, kBlue);
+        const std::vector<Pt> want = ReferenceLine(c.x0, c.y0, c.x1, c.y1, 40, 30);
+        EXPECT_EQ(want.empty(), c.misses) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(Lit(s), want) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+    }
+}
+
+TEST(SurfaceTest, RandomLinesMatchTheReference) {
+    std::mt19937 rng(20240611);
+    const auto full = [&] { return LONG(std::uint32_t(rng())); };
+    const auto near = [&](int lo, int hi) { return LONG(lo + int(rng() % unsigned(hi - lo + 1))); };
+    Surface s;
+    for (int n = 0; n < 3000; ++n) {
+        LONG x0, y0, x1, y1;
+        switch (n % 4) {
+        case 0: // both ends anywhere
+            x0 = full(), y0 = full(), x1 = full(), y1 = full();
+            break;
+        case 1: // from near the surface to anywhere
+            x0 = near(-20, 60), y0 = near(-20, 50), x1 = full(), y1 = full();
+            break;
+        case 2: // moderate, both ends around the surface
+            x0 = near(-300, 340), y0 = near(-300, 330), x1 = near(-300, 340), y1 = near(-300, 330);
+            break;
+        default: // short, mostly inside
+            x0 = near(-3, 42), y0 = near(-3, 32), x1 = near(-3, 42), y1 = near(-3, 32);
+            break;
+        }
+        s.Resize(40, 30, kWhite);
+        winsys::DrawLine(s, x0, y0, x1, y1, kBlue);
+        ASSERT_EQ(Lit(s), ReferenceLine(x0, y0, x1, y1, 40, 30))
+            << "line " << n << ": " << x0 << "," << y0 << " -> " << x1 << "," << y1;
+    }
+}
+
+// Text -----------------------------------------------------------------------
+
+// Two 3 x 3 glyphs: 'a', and a ring as the replacement for anything the font
+// lacks. A space only advances.
+Font TinyFont() {
+    Font f;
+    f.height = 5;
+    f.ascent = 4;
+    f.glyphs.assign(Font::kLast - Font::kFirst + 2, Glyph{});
+    f.coverage = {255, 0,   255, 128, 255, 0,   0,   64,  255,  // 'a'
+                  255, 255, 255, 255, 0,   255, 255, 255, 255}; // replacement
+    f.glyphs[u' ' - Font::kFirst] = Glyph{2, 0, 0, 0, 0, 0};
+    f.glyphs[u'a' - Font::kFirst] = Glyph{4, 0, 1, 3, 3, 0};
+    f.glyphs.back() = Glyph{4, 1, 0, 3, 3, 9};
+    return f;
+}
+
+TEST(SurfaceTest, FontMeasuresAndFallsBackToTheReplacementGlyph) {
+    const Font f = TinyFont();
+    EXPECT_EQ(f.GlyphFor(u'a').offset, 0u);
+    EXPECT_EQ(f.GlyphFor(u'\u0101').offset, 9u);
+    EXPECT_EQ(f.GlyphFor(u'\x1f').offset, 9u);
+    EXPECT_EQ(f.GlyphFor(u'b').width, 0);
+    EXPECT_EQ(f.TextWidth(u"a\u0101 "), 10);
+    EXPECT_EQ(f.TextWidth(u""), 0);
+}
+
+TEST(SurfaceTest, TextBlendsGlyphsAndFillsCellsOnlyWhenOpaque) {
+    // Coverage 128 and 64 of blue over orange (1, 2) and over white (3, 4).
+    const std::vector<std::pair<Pixel, char>> legend = {
+        {kOrange, 'o'},     {kWhite, 'w'},      {kBlue, 'b'},       {0xFF7F3F80u, '1'},
+        {0xFFBF5F40u, '2'}, {0xFF7F7FFFu, '3'}, {0xFFBFBFFFu, '4'},
+    };
+    struct Case {
+        LONG x, y;
+        bool opaque;
+        std::vector<std::string> picture;
+    };
+    const std::vector<std::string> untouched(7, "oooooooooooo");
+    const Case cases[] = {
+        {1,
+         1,
+         false,
+         {"oooooooooooo", "oooooobbbooo", "oboboobobooo", "o1booobbbooo", "oo2boooooooo",
+          "oooooooooooo", "oooooooooooo"}},
+        {1,
+         1,
+         true,
+         {"oooooooooooo", "owwwwwbbbwwo", "obwbwwbwbwwo", "o3bwwwbbbwwo", "ow4bwwwwwwwo",
+          "owwwwwwwwwwo", "oooooooooooo"}},
+        // Clipped at the top-left and at the bottom-right.
+        {-1,
+         -2,
+         false,
+         {"booobbbooooo", "2boooooooooo", "oooooooooooo", "oooooooooooo", "oooooooooooo",
+          "oooooooooooo", "oooooooooooo"}},
+        {-6,
+         -2,
+         true,
+         {"bbwwoooooooo", "wwwwoooooooo", "wwwwoooooooo", "oooooooooooo", "oooooooooooo",
+          "oooooooooooo", "oooooooooooo"}},
+        {10,
+         5,
+         true,
+         {"oooooooooooo", "oooooooooooo", "oooooooooooo", "oooooooooooo", "oooooooooooo",
+          "ooooooooooww", "oooooooooobw"}},
+        {kMax, kMax, true, untouched},
+        {kMin, kMin, true, untouched},
+        {kMax - 3, 0, true, untouched},
+    };
+    const Font font = TinyFont();
+    for (const Case& c : cases) {
+        Surface s = Make(12, 7, kOrange);
+        winsys::DrawText(s, font, c.x, c.y, u"a\u0101 ", kBlue, c.opaque, kWhite);
+        EXPECT_EQ(Picture(s, legend), c.picture) << c.x << "," << c.y << " opaque " << c.opaque;
+    }
+}
+
+// Bitmaps --------------------------------------------------------------------
+
+TEST(SurfaceTest, BitmapBlendsByItsAlphaRoundedToNearest) {
+    const std::pair<Pixel, Pixel> pairs[] = {
+        {kOrange, 0x000000FFu},
+        {0xFF123456u, 0x00FEDCBAu},
+        {0xFF000000u, 0x00FFFFFFu},
+        {kWhite, 0x00000000u},
+    };
+    for (const auto& [dst, rgb] : pairs) {
+        Bitmap image;
+        image.width = 256;
+        image.height = 1;
+        for (Pixel a = 0; a < 256; ++a)
+            image.pixels.push_back((a << 24) | rgb);
+        Surface s = Make(256, 1, dst);
+        winsys::DrawBitmap(s, 0, 0, image);
+        for (int a = 0; a < 256; ++a) {
+            Pixel want = 0xFF000000u;
+            for (int shift : {16, 8, 0}) {
+                const double d = double((dst >> shift) & 0xFF);
+                const double c = double((rgb >> shift) & 0xFF);
+                want |= Pixel(std::lround(d + (c - d) * a / 255.0)) << shift;
+            }
+            ASSERT_EQ(s.At(a, 0), want)
+                << std::hex << "dst " << dst << " src " << rgb << std::dec << " alpha " << a;
+        }
+    }
+}
+
+TEST(SurfaceTest, BitmapIsClippedToTheSurface) {
+    // Opaque 3 x 3 image: 1..9 in the blue channel.
+    Bitmap image;
+    image.width = 3;
+    image.height = 3;
+    for (Pixel v = 1; v <= 9; ++v)
+        image.pixels.push_back(0xFF000000u | v);
+    struct Case {
+        LONG x, y;
+        std::vector<std::string> picture;
+    };
+    const Case cases[] = {
+        {0, 0, {"123.", "456.", "789.", "...."}},
+        {-1, -1, {"56..", "89..", "....", "...."}},
+        {3, 3, {"....", "....", "....", "...1"}},
+        {2, -2, {"..78", "....", "....", "...."}},
+        {kMin, kMin, {"....", "....", "....", "...."}},
+        {kMax, kMax, {"....", "....", "....", "...."}},
+        {kMax - 1, 0, {"....", "....", "....", "...."}},
+    };
+    std::vector<std::pair<Pixel, char>> legend = {{kWhite, '.'}};
+    for (Pixel v = 1; v <= 9; ++v)
+        legend.push_back({0xFF000000u | v, char('0' + v)});
+    for (const Case& c : cases) {
+        Surface s = Make(4, 4);
+        winsys::DrawBitmap(s, c.x, c.y, image);
+        EXPECT_EQ(Picture(s, legend), c.picture) << c.x << "," << c.y;
+    }
+}
+
+} // namespace
