@@ -55,8 +55,10 @@ std::intptr_t CDialog::DoModal() {
 void CDialog::EndDialog(int result) {
     m_nModalResult = result;
     m_ended = true;
-    if (m_modalRunning)
+    if (m_modalRunning) {
+        m_modalRunning = false;
         winsys::CurrentBackend().EndModal(*this);
+    }
 }
 
 BOOL CDialog::HandleInitDialog() {
