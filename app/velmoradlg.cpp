@@ -1,0 +1,69 @@
+// The main dialog: its construction, initialisation, system commands and
+// message table. Painting and press-and-hold live in view/.
+#include "app/velmoradlg.h"
+
+#include "app/aboutdlg.h"
+#include "res/resource.h"
+#include "scene/shape.h"
+#include "view/buttons.h"
+
+CMyVelmoraDlg::CMyVelmoraDlg(CWnd* parent) : CDialogEx(IDD_MAIN, parent) {
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+void CMyVelmoraDlg::DoDataExchange(CDataExchange* exchange) {
+    CDialogEx::DoDataExchange(exchange);
+}
+
+const winsys::MessageEntry CMyVelmoraDlg::messageEntries[] = {
+    winsys::OnWmSysCommand<&CMyVelmoraDlg::OnSysCommand>,
+    winsys::OnWmPaint<&CMyVelmoraDlg::OnPaint>,
+    winsys::OnWmQueryDragIcon<&CMyVelmoraDlg::OnQueryDragIcon>,
+    winsys::OnWmLButtonDown<&CMyVelmoraDlg::OnLButtonDown>,
+    winsys::OnWmLButtonUp<&CMyVelmoraDlg::OnLButtonUp>,
+    winsys::OnWmTimer<&CMyVelmoraDlg::OnTimer>,
+};
+const winsys::MessageMap CMyVelmoraDlg::messageMap{&CDialogEx::messageMap, messageEntries};
+
+BOOL CMyVelmoraDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+
+    // The About entry goes on the system menu.
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        // Release builds compile the assertion away, and with it the only read.
+        [[maybe_unused]] BOOL bNameValid;
+        CString strAboutMenu;
+        bNameValid = strAboutMenu.LoadString(IDS_ABOUTBOX);
+        ASSERT(bNameValid);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // The hint comes before the window shows; the scene and the buttons are
+    // filled once it has been read.
+    MessageBox(u"To use the buttons keep those down.", nullptr, MB_OK);
+    InitShape();
+    InitButtons();
+
+    return TRUE;
+}
+
+void CMyVelmoraDlg::OnSysCommand(UINT id, LPARAM lParam) {
+    // The system keeps the four low bits of a command for itself.
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialogEx::OnSysCommand(id, lParam);
+    }
+}
+
+HCURSOR CMyVelmoraDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
