@@ -18,22 +18,6 @@
 #include "view/winsys/headless_backend.h"
 
 namespace {
-int g_commonControlsCalls = 0;
-INITCOMMONCONTROLSEX g_commonControlsRequest;
-} // namespace
-
-// InitCommonControlsEx(const INITCOMMONCONTROLSEX*), wrapped by the linker.
-extern "C" BOOL
-__real__Z20InitCommonControlsExPK20INITCOMMONCONTROLSEX(const INITCOMMONCONTROLSEX*);
-extern "C" BOOL
-__wrap__Z20InitCommonControlsExPK20INITCOMMONCONTROLSEX(const INITCOMMONCONTROLSEX* init) {
-    ++g_commonControlsCalls;
-    if (init != nullptr)
-        g_commonControlsRequest = *init;
-    return __real__Z20InitCommonControlsExPK20INITCOMMONCONTROLSEX(init);
-}
-
-namespace {
 
 using Body = std::function<void(CMyVelmoraDlg&)>;
 
@@ -396,22 +380,24 @@ TEST_F(ShellTest, InitInstanceHandsTheFrameworkItsSettingsAndReleasesTheShellMan
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, AFX_RESTART_MANAGER_SUPPORT_RESTART);
     CMFCVisualManager::SetDefaultManager<CTestVisualManager>();
     theApp.SetRegistryKey(nullptr);
-    g_commonControlsCalls = 0;
-    g_commonControlsRequest = {};
+    const int commonControlsCalls = winsys::CommonControlsRequests().calls;
     const std::size_t tagged = winsys::LiveTaggedBlocks();
 
     bool ran = false;
-    EXPECT_EQ(RunApp([&](CMyVelmoraDlg& dlg) {
-                  ran = true;
-                  EXPECT_EQ(theApp.m_pMainWnd, &dlg);
-                  EXPECT_EQ(CShellManager::LiveCount(), 1);
-                  EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged + 1);
-              }),
-              FALSE);
+    EXPECT_EQ(
+        RunApp([&](CMyVelmoraDlg& dlg) {
+            ran = true;
+            EXPECT_EQ(theApp.m_pMainWnd, &dlg);
+            EXPECT_EQ(CShellManager::LiveCount(), 1);
+            EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged + 1);
+            EXPECT_TRUE(
+                std::string_view(winsys::LastTaggedAllocation().file).ends_with("app/velmora.cpp"));
+        }),
+        FALSE);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(g_commonControlsCalls, 1);
-    EXPECT_EQ(g_commonControlsRequest.dwSize, 8u);
-    EXPECT_EQ(g_commonControlsRequest.dwICC, ICC_WIN95_CLASSES);
+    EXPECT_EQ(winsys::CommonControlsRequests().calls, commonControlsCalls + 1);
+    EXPECT_EQ(winsys::CommonControlsRequests().last.dwSize, 8u);
+    EXPECT_EQ(winsys::CommonControlsRequests().last.dwICC, ICC_WIN95_CLASSES);
     EXPECT_TRUE(AfxControlContainerEnabled());
     EXPECT_STREQ(CMFCVisualManager::DefaultManagerName(), "CMFCVisualManagerWindows");
     ASSERT_NE(theApp.m_pszRegistryKey, nullptr);

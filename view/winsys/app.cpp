@@ -76,7 +76,19 @@ bool AfxControlContainerEnabled() {
     return g_controlContainer;
 }
 
+namespace winsys {
+namespace {
+CommonControlsLog g_commonControls;
+} // namespace
+const CommonControlsLog& CommonControlsRequests() {
+    return g_commonControls;
+}
+} // namespace winsys
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+    ++winsys::g_commonControls.calls;
+    if (init != nullptr)
+        winsys::g_commonControls.last = *init;
     // The toolkit's widgets need no registration; the call only checks its request.
     return init != nullptr && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
 }

@@ -71,6 +71,15 @@ bool AfxControlContainerEnabled();
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 
+namespace winsys {
+// What start-up asked of the common controls: how many calls, and the last request.
+struct CommonControlsLog {
+    int calls = 0;
+    INITCOMMONCONTROLSEX last;
+};
+const CommonControlsLog& CommonControlsRequests();
+} // namespace winsys
+
 int GetSystemMetrics(int index);
 
 // The shell manager: the shell's services to dialogs. The program only makes

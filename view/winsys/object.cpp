@@ -17,6 +17,7 @@ struct alignas(std::max_align_t) BlockHeader {
 
 std::size_t g_liveTagged = 0;
 bool g_failNext = false;
+DebugTag g_lastTag{nullptr, 0};
 
 void* Allocate(std::size_t size, const char* file, int line, bool tagged) noexcept {
     void* raw = std::malloc(sizeof(BlockHeader) + size);
@@ -24,8 +25,10 @@ void* Allocate(std::size_t size, const char* file, int line, bool tagged) noexce
         return nullptr;
     auto* header = static_cast<BlockHeader*>(raw);
     *header = BlockHeader{file, line, tagged};
-    if (tagged)
+    if (tagged) {
         ++g_liveTagged;
+        g_lastTag = DebugTag{file, line};
+    }
     return header + 1;
 }
 
@@ -42,6 +45,10 @@ void Release(void* block) noexcept {
 
 std::size_t LiveTaggedBlocks() {
     return g_liveTagged;
+}
+
+DebugTag LastTaggedAllocation() {
+    return g_lastTag;
 }
 void FailNextTaggedAllocation() {
     g_failNext = true;

@@ -16,6 +16,8 @@ struct DebugTag {
 
 // Tagged blocks still alive, for leak checks in debug builds and tests.
 std::size_t LiveTaggedBlocks();
+// The tag of the latest block made by DEBUG_NEW.
+DebugTag LastTaggedAllocation();
 // Makes the next tagged allocation give nothing, as an exhausted heap would.
 void FailNextTaggedAllocation();
 

@@ -28,5 +28,7 @@ inline constexpr winsys::TraceCategory traceAppMsg = winsys::TraceCategory::AppM
 #define ASSERT(expr) ((expr) ? (void)0 : ::winsys::AssertFailed(__FILE__, __LINE__, #expr))
 #else
 #define TRACE(category, level, text) ((void)0)
-#define ASSERT(expr) ((void)0)
+// The expression stays compiled, unevaluated, so what only an assertion
+// reads is still read.
+#define ASSERT(expr) ((void)sizeof((expr) ? 1 : 0))
 #endif
