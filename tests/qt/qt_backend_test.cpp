@@ -1,0 +1,663 @@
+// The Qt backend on the offscreen platform: modal runs, the message box, mouse
+// input in client pixels, the system menu bar, keys and closing, layout,
+// presentation, the default font and timer bookkeeping.
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "tests/qt/qt_support.h"
+#include "view/winsys/icon.h"
+#include "view/winsys/message_map.h"
+#include "view/winsys/surface.h"
+
+namespace qttest {
+namespace {
+
+using QtBackendTest = QtFixture;
+
+constexpr UINT kAboutCommand = 0x0010;
+
+// Mouse events as the toolkit delivers them to the client widget, at exact positions.
+void SendButton(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
+void Press(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    SendButton(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
+}
+void Release(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    SendButton(widget, QEvent::MouseButtonRelease, at, Qt::NoButton, modifiers);
+}
+
+CPoint PointOf(const Message& m) {
+    return PointFromLParam(m.lParam);
+}
+
+// Modal runs.
+
+TEST_F(QtBackendTest, EndDialogEndsTheModalRunWithItsCode) {
+    for (int code : {IDOK, IDCANCEL}) {
+        TestDlg dlg(kMainId);
+        QPointer<QWidget> widget;
+        std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
+            widget = d.Window().Widget();
+            EXPECT_TRUE(d.IsWindowVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), widget.data());
+            d.EndDialog(code);
+        });
+        EXPECT_EQ(result, code);
+        // The window went with the modal run.
+        EXPECT_TRUE(widget.isNull());
+        EXPECT_FALSE(dlg.HasWindow());
+    }
+}
+
+TEST_F(QtBackendTest, MissingTemplateGivesMinusOne) {
+    TestDlg dlg(kMissingId);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_TRUE(dlg.messages.empty());
+}
+
+TEST_F(QtBackendTest, ModalRunsNestAndTheOwnerGoesOnPainting) {
+    TestDlg outer(kMainId);
+    std::intptr_t innerResult = 0;
+    bool checked = false;
+    std::intptr_t outerResult = RunModal(outer, [&](TestDlg& o) {
+        QWidget* outerWidget = o.Window().Widget();
+        TestDlg inner(kBoxId, &o);
+        innerResult = RunModal(inner, [&](TestDlg& i) {
+            QWidget* innerWidget = i.Window().Widget();
+            EXPECT_EQ(QApplication::activeModalWidget(), innerWidget);
+            EXPECT_FALSE(outerWidget->isEnabled());
+            EXPECT_TRUE(innerWidget->isEnabled());
+            ASSERT_NE(innerWidget->windowHandle(), nullptr);
+            EXPECT_EQ(innerWidget->windowHandle()->transientParent(), outerWidget->windowHandle());
+            // A repaint of the owner asked for now arrives through the inner loop.
+            const std::size_t paints = o.Received(WM_PAINT).size();
+            o.Invalidate();
+            Later([&, paints] {
+                EXPECT_EQ(o.Received(WM_PAINT).size(), paints + 1);
+                checked = true;
+                i.EndDialog(IDOK);
+            });
+        });
+        EXPECT_TRUE(outerWidget->isEnabled());
+        o.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(innerResult, IDOK);
+    EXPECT_EQ(outerResult, IDCANCEL);
+}
+
+// The message box.
+
+QMessageBox* RunningBox() {
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+TEST_F(QtBackendTest, MessageBoxHasOneOkButtonNoIconAndPlainText) {
+    bool seen = false;
+    Later([&] {
+        QMessageBox* box = RunningBox();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->text(), QStringLiteral("Keep <b>this</b> & that down."));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+        box->buttons().front()->click();
+    });
+    EXPECT_EQ(backend.MessageBox(nullptr, u"Keep <b>this</b> & that down.", u"Caption", MB_OK),
+              IDOK);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(RunningBox(), nullptr);
+}
+
+TEST_F(QtBackendTest, MessageBoxOfAShownWindowIsOwnedByItAndPaintsGoOn) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [&](TestDlg& d) {
+        const std::size_t paints = d.Received(WM_PAINT).size();
+        Later([&] {
+            QMessageBox* box = RunningBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->parentWidget(), d.Window().Widget());
+            // Without a caption of its own the box takes the application's name.
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Velmora"));
+            d.Invalidate();
+            Later([&, box] {
+                EXPECT_EQ(d.Received(WM_PAINT).size(), paints + 1);
+                box->buttons().front()->click();
+            });
+        });
+        EXPECT_EQ(d.MessageBox(u"Hint"), IDOK);
+        d.EndDialog(IDOK);
+    });
+}
+
+// Mouse input.
+
+TEST_F(QtBackendTest, ClientMappingIsTheIdentityAtScaleOne) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        winsys::QtClientWidget* client = d.Window().Client();
+        ASSERT_EQ(client->devicePixelRatioF(), 1.0);
+        EXPECT_EQ(client->Scale(), 1);
+        for (QPoint p : {QPoint(0, 0), QPoint(1, 2), QPoint(599, 399), QPoint(300, 200)}) {
+            EXPECT_EQ(client->ToClient(QPointF(p)), p);
+            // A position inside a pixel belongs to that pixel.
+            EXPECT_EQ(client->ToClient(QPointF(p) + QPointF(0.75, 0.25)), p);
+        }
+        EXPECT_EQ(client->ToClient(QPointF(-0.5, -3.0)), QPoint(-1, -3));
+        d.EndDialog(IDOK);
+    });
+}
+
+TEST_F(QtBackendTest, PressAndReleaseArriveWithClientPointsAndKeyFlags) {
+    struct Case {
+        QPoint press;
+        QPoint release;
+        Qt::KeyboardModifiers modifiers;
+        UINT extraFlags;
+    };
+    const Case cases[] = {
+        {{10, 20}, {10, 20}, Qt::NoModifier, 0},
+        {{0, 0}, {599, 399}, Qt::ShiftModifier, MK_SHIFT},
+        {{599, 399}, {599, 399}, Qt::ControlModifier, MK_CONTROL},
+        // The release goes to the window that got the press, wherever the pointer is.
+        {{598, 5}, {700, -5}, Qt::NoModifier, 0},
+        {{5, 5}, {-40, 450}, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        TestDlg dlg(kMainId);
+        RunModal(dlg, [&](TestDlg& d) {
+            QWidget* client = d.Window().Client();
+            Press(client, c.press, c.modifiers);
+            Release(client, c.release, c.modifiers);
+            d.EndDialog(IDOK);
+        });
+        const auto downs = dlg.Received(WM_LBUTTONDOWN);
+        const auto ups = dlg.Received(WM_LBUTTONUP);
+        ASSERT_EQ(downs.size(), 1u);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(downs[0].wParam, MK_LBUTTON | c.extraFlags);
+        EXPECT_EQ(PointOf(downs[0]), CPoint(c.press.x(), c.press.y()));
+        EXPECT_EQ(ups[0].wParam, c.extraFlags);
+        EXPECT_EQ(PointOf(ups[0]), CPoint(c.release.x(), c.release.y()));
+    }
+}
+
+TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDlg&)> lose;
+    };
+    const Case cases[] = {
+        {"grab taken",
+         [](TestDlg& d) {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QCoreApplication::sendEvent(d.Window().Client(), &ungrab);
+         }},
+        {"focus lost",
+         [](TestDlg& d) {
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(d.Window().Client(), &out);
+         }},
+        {"window disabled", [](TestDlg& d) { d.Window().SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg(kMainId);
+        RunModal(dlg, [&](TestDlg& d) {
+            QWidget* client = d.Window().Client();
+            Press(client, QPoint(30, 40));
+            // The last position the window saw is where the hold ends.
+            QMouseEvent move(QEvent::MouseMove, QPointF(50, 60),
+                             client->mapToGlobal(QPointF(50, 60)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(client, &move);
+            c.lose(d);
+            c.lose(d);
+            d.Window().SetEnabled(true);
+            // A release that comes after all is not a second button-up.
+            Release(client, QPoint(55, 65));
+            d.EndDialog(IDOK);
+        });
+        const auto ups = dlg.Received(WM_LBUTTONUP);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(ups[0].wParam & MK_LBUTTON, 0u);
+        EXPECT_EQ(PointOf(ups[0]), CPoint(50, 60));
+    }
+}
+
+TEST_F(QtBackendTest, NoHoldNoSyntheticRelease) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        QEvent ungrab(QEvent::UngrabMouse);
+        QCoreApplication::sendEvent(d.Window().Client(), &ungrab);
+        Press(d.Window().Client(), QPoint(1, 1));
+        Release(d.Window().Client(), QPoint(1, 1));
+        QCoreApplication::sendEvent(d.Window().Client(), &ungrab);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.Received(WM_LBUTTONUP).size(), 1u);
+}
+
+// The system menu.
+
+TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {
+    TestDlg dlg(kMainId);
+    dlg.onInit = [](TestDlg& d) {
+        CMenu* menu = d.GetSystemMenu(FALSE);
+        ASSERT_NE(menu, nullptr);
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, kAboutCommand, u"&About Test...");
+    };
+    RunModal(dlg, [](TestDlg& d) {
+        QMenuBar* bar = d.Window().MenuBar();
+        QMenu* menu = d.Window().SystemMenu();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FALSE(bar->isNativeMenuBar());
+        // Above the picture, not over it.
+        EXPECT_LE(bar->geometry().bottom(), d.Window().Client()->geometry().top());
+        EXPECT_EQ(menu->title(), QStringLiteral("&Velmora"));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_EQ(actions[0]->text(), QStringLiteral("&Close"));
+        EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
+        EXPECT_TRUE(actions[1]->isSeparator());
+        EXPECT_EQ(actions[2]->text(), QStringLiteral("&About Test..."));
+        actions[2]->trigger();
+        // The command follows once the menu is done.
+        EXPECT_TRUE(d.Received(WM_SYSCOMMAND).empty());
+        Later([&d] {
+            const auto commands = d.Received(WM_SYSCOMMAND);
+            ASSERT_EQ(commands.size(), 1u);
+            EXPECT_EQ(commands[0].wParam, kAboutCommand);
+            EXPECT_EQ(commands[0].lParam, 0);
+            d.EndDialog(IDOK);
+        });
+    });
+}
+
+TEST_F(QtBackendTest, AltAndTheMnemonicsChooseFromTheSystemMenu) {
+    TestDlg dlg(kMainId);
+    dlg.onInit = [](TestDlg& d) {
+        d.GetSystemMenu(FALSE)->AppendMenu(MF_SEPARATOR);
+        d.GetSystemMenu(FALSE)->AppendMenu(MF_STRING, kAboutCommand, u"&About Test...");
+    };
+    RunModal(dlg, [](TestDlg& d) {
+        // Mnemonics belong to the active window.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(d.Window().Widget()->isActiveWindow());
+        QTest::keyClick(d.Window().Widget()->focusWidget(), Qt::Key_V, Qt::AltModifier);
+        QMenu* menu = d.Window().SystemMenu();
+        ASSERT_TRUE(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_A);
+        EXPECT_FALSE(menu->isVisible());
+        Later([&d] {
+            const auto commands = d.Received(WM_SYSCOMMAND);
+            ASSERT_EQ(commands.size(), 1u);
+            EXPECT_EQ(commands[0].wParam, kAboutCommand);
+            d.EndDialog(IDOK);
+        });
+    });
+}
+
+TEST_F(QtBackendTest, CloseOnTheSystemMenuCancels) {
+    TestDlg dlg(kMainId);
+    std::intptr_t result =
+        RunModal(dlg, [](TestDlg& d) { d.Window().SystemMenu()->actions().front()->trigger(); });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(dlg.Received(WM_SYSCOMMAND).empty());
+    EXPECT_EQ(dlg.Received(WM_SYSCOMMAND).front().wParam, SC_CLOSE);
+}
+
+TEST_F(QtBackendTest, SmallBoxHasNoMenuBar) {
+    TestDlg dlg(kBoxId);
+    RunModal(dlg, [](TestDlg& d) {
+        EXPECT_EQ(d.Window().MenuBar(), nullptr);
+        EXPECT_TRUE(d.Window().Widget()->findChildren<QMenuBar*>().isEmpty());
+        d.EndDialog(IDOK);
+    });
+}
+
+// Keys and closing.
+
+TEST_F(QtBackendTest, KeysEndTheDialog) {
+    struct Case {
+        UINT templateId;
+        Qt::Key key;
+        std::intptr_t code;
+    };
+    const Case cases[] = {
+        {kMainId, Qt::Key_Escape, IDCANCEL}, {kMainId, Qt::Key_Return, IDOK},
+        {kMainId, Qt::Key_Enter, IDOK},      {kBoxId, Qt::Key_Escape, IDCANCEL},
+        {kBoxId, Qt::Key_Return, IDOK},
+    };
+    for (const Case& c : cases) {
+        TestDlg dlg(c.templateId);
+        std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
+            QWidget* focus = d.Window().Widget()->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, c.key);
+            // Nothing ended it: make the loop end all the same, with a code no key gives.
+            Later(d.Window().Widget(), [&d] { d.EndDialog(99); });
+        });
+        EXPECT_EQ(result, c.code) << "template " << c.templateId << " key " << c.key;
+    }
+}
+
+TEST_F(QtBackendTest, ClosingTheWindowCancelsAndTheWindowStays) {
+    TestDlg dlg(kMainId);
+    bool stayed = false;
+    std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
+        QWidget* widget = d.Window().Widget();
+        EXPECT_FALSE(widget->close());
+        // The window is the dialog's to destroy, not its own.
+        stayed = widget->isVisible() && d.HasWindow();
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, IDCANCEL);
+    const auto commands = dlg.Received(WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, SC_CLOSE);
+}
+
+// Layout.
+
+TEST_F(QtBackendTest, FixedTemplateGivesExactClientSize) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        winsys::QtWindow& w = d.Window();
+        CRect rect;
+        d.GetClientRect(&rect);
+        EXPECT_EQ(rect, CRect(0, 0, 600, 400));
+        EXPECT_EQ(w.Client()->size(), QSize(600, 400));
+        EXPECT_EQ(d.ClientSurface().width, 600);
+        EXPECT_EQ(d.ClientSurface().height, 400);
+        QWidget* widget = w.Widget();
+        // The menu bar adds to the window; the picture keeps its size.
+        EXPECT_EQ(widget->size(), QSize(600, 400 + w.MenuBar()->height()));
+        EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+        EXPECT_FALSE(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(widget->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(widget->windowTitle(), QStringLiteral("Main"));
+        d.EndDialog(IDOK);
+    });
+}
+
+QSize BoxClientSize() {
+    TestDlg dlg(kBoxId);
+    QSize size;
+    dlg.onInit = [&size](TestDlg& d) {
+        size = QSize(d.Window().ClientWidth(), d.Window().ClientHeight());
+        d.EndDialog(IDOK);
+    };
+    dlg.DoModal();
+    return size;
+}
+
+TEST_F(QtBackendTest, DialogUnitsGrowWithTheFont) {
+    const QFont original = QApplication::font();
+    const QSize normal = BoxClientSize();
+    QFont large = original;
+    large.setPointSizeF(original.pointSizeF() * 2);
+    QApplication::setFont(large);
+    const QSize grown = BoxClientSize();
+    QApplication::setFont(original);
+    EXPECT_GT(normal.width(), 170);
+    EXPECT_GT(grown.width(), normal.width());
+    EXPECT_GT(grown.height(), normal.height());
+}
+
+TEST_F(QtBackendTest, BoxControlsFollowTheTemplate) {
+    TestDlg dlg(kBoxId);
+    std::intptr_t result = RunModal(dlg, [](TestDlg& d) {
+        QWidget* client = d.Window().Client();
+        const auto buttons = client->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        QPushButton* ok = buttons.front();
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(d.Window().Widget()->focusWidget(), ok);
+
+        QLabel* text = nullptr;
+        QLabel* icon = nullptr;
+        for (QLabel* label : client->findChildren<QLabel*>())
+            (label->pixmap().isNull() ? text : icon) = label;
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(text->textFormat(), Qt::PlainText);
+        EXPECT_EQ(text->text(), QString::fromUtf16(kBoxText));
+        EXPECT_EQ(icon->size(), QSize(32, 32));
+        EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+        // Template order is left to right: icon, text, then the button below.
+        EXPECT_LT(icon->geometry().right(), text->geometry().left());
+        EXPECT_GT(ok->geometry().top(), text->geometry().bottom());
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, IDOK);
+    const auto commands = dlg.Received(WM_COMMAND);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().wParam, winsys::MakeCommandWParam(IDOK, 0));
+}
+
+// Presentation.
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(QtBackendTest, PresentPutsTheSurfaceOnScreenAtOnce) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        winsys::QtClientWidget* client = d.Window().Client();
+        winsys::Surface& surface = d.ClientSurface();
+        // A new window's picture is white.
+        EXPECT_TRUE(std::all_of(surface.pixels.begin(), surface.pixels.end(),
+                                [](winsys::Pixel p) { return p == 0xFFFFFFFFu; }));
+        const winsys::Pixel red = 0xFFFF0000u;
+        const winsys::Pixel blue = 0xFF0000FFu;
+        winsys::FillRect(surface, 100, 50, 110, 60, red);
+        winsys::FillRect(surface, 599, 399, 600, 400, blue);
+
+        // The platform reports the window exposed at the loop's first turn.
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(d.Window().Widget()->windowHandle()->isExposed());
+        PaintCounter counter;
+        client->installEventFilter(&counter);
+        d.Present();
+        EXPECT_GE(counter.paints, 1);
+        client->removeEventFilter(&counter);
+
+        const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(600, 400));
+        EXPECT_EQ(shown.pixel(100, 50), red);
+        EXPECT_EQ(shown.pixel(109, 59), red);
+        EXPECT_EQ(shown.pixel(110, 60), 0xFFFFFFFFu);
+        EXPECT_EQ(shown.pixel(99, 50), 0xFFFFFFFFu);
+        EXPECT_EQ(shown.pixel(599, 399), blue);
+        EXPECT_EQ(shown.pixel(0, 0), 0xFFFFFFFFu);
+        d.EndDialog(IDOK);
+    });
+}
+
+TEST_F(QtBackendTest, IconsBecomeTheWindowIcon) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        HICON icon = winsys::LoadIconResource(kIconId);
+        ASSERT_NE(icon, nullptr);
+        d.SetIcon(icon, TRUE);
+        d.SetIcon(icon, FALSE);
+        const QList<QSize> sizes = d.Window().Widget()->windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+        d.EndDialog(IDOK);
+    });
+}
+
+// The default font.
+
+TEST_F(QtBackendTest, DefaultFontHasInkForLettersAndNoneForSpace) {
+    const winsys::Font& font = backend.DefaultFont();
+    EXPECT_EQ(&font, &backend.DefaultFont());
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_EQ(font.height, metrics.height());
+    EXPECT_EQ(font.ascent, metrics.ascent());
+    ASSERT_EQ(font.glyphs.size(), std::size_t(winsys::Font::kLast - winsys::Font::kFirst + 2));
+
+    const winsys::Glyph& x = font.GlyphFor(u'X');
+    EXPECT_GT(x.advance, 0);
+    ASSERT_GT(x.width, 0);
+    ASSERT_GT(x.height, 0);
+    ASSERT_LE(x.offset + std::size_t(x.width) * std::size_t(x.height), font.coverage.size());
+    const auto first = font.coverage.begin() + x.offset;
+    EXPECT_GT(*std::max_element(first, first + x.width * x.height), 0x80);
+    // The glyph lies within its text cell.
+    EXPECT_GE(x.top, 0);
+    EXPECT_LE(x.top + x.height, font.height);
+
+    const winsys::Glyph& space = font.GlyphFor(u' ');
+    EXPECT_EQ(space.advance, metrics.horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_EQ(space.width * space.height, 0);
+
+    // Outside the rendered range text falls back to one replacement glyph.
+    const winsys::Glyph& other = font.GlyphFor(u'\u2603');
+    EXPECT_EQ(other.advance, font.GlyphFor(u'?').advance);
+    EXPECT_EQ(other.width, font.GlyphFor(u'?').width);
+}
+
+TEST_F(QtBackendTest, TextDrawnWithTheDefaultFontInksTheSurface) {
+    winsys::Surface surface;
+    surface.Resize(60, 30);
+    winsys::DrawText(surface, backend.DefaultFont(), 2, 2, u"XW", 0xFF000000u, false, 0);
+    const auto inked = std::count_if(surface.pixels.begin(), surface.pixels.end(),
+                                     [](winsys::Pixel p) { return p != 0xFFFFFFFFu; });
+    EXPECT_GT(inked, 10);
+}
+
+// Icons and metrics.
+
+TEST_F(QtBackendTest, IconImagesDecodeWithStraightAlpha) {
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, 0x80FF0000u);
+    image.setPixel(1, 0, 0xFF00FF00u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const winsys::IconImage resource{
+        .imageId = 1,
+        .size = 2,
+        .png = {reinterpret_cast<const unsigned char*>(png.constData()), std::size_t(png.size())}};
+    winsys::Bitmap bitmap;
+    ASSERT_TRUE(backend.DecodeIconImage(resource, bitmap));
+    EXPECT_EQ(bitmap.width, 2);
+    EXPECT_EQ(bitmap.height, 1);
+    EXPECT_EQ(bitmap.pixels, (std::vector<winsys::Pixel>{0x80FF0000u, 0xFF00FF00u}));
+
+    const unsigned char junk[] = {1, 2, 3};
+    EXPECT_FALSE(backend.DecodeIconImage({.size = 2, .png = junk}, bitmap));
+}
+
+TEST_F(QtBackendTest, IconMetricsAreInLogicalPixels) {
+    EXPECT_EQ(backend.SystemMetric(SM_CXICON), 32);
+    EXPECT_EQ(backend.SystemMetric(SM_CYICON), 32);
+    EXPECT_EQ(backend.SystemMetric(SM_CXSMICON), 16);
+    EXPECT_EQ(backend.SystemMetric(SM_CYSMICON), 16);
+}
+
+// Timers: the bookkeeping and the dispatch of a tick; their pace is the toolkit's.
+
+TEST_F(QtBackendTest, TimersAreKeyedByWindowAndId) {
+    winsys::QtTimers& timers = static_cast<winsys::QtTimers&>(backend.Timers());
+    TestDlg a(kMainId);
+    TestDlg b(kMainId);
+
+    timers.Start(a, 1, 100);
+    QTimer* t = timers.Find(a, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isActive());
+    EXPECT_EQ(t->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(t->interval(), 100);
+
+    // Starting again restarts the same timer with the new period.
+    timers.Start(a, 1, 250);
+    EXPECT_EQ(timers.Find(a, 1), t);
+    EXPECT_EQ(t->interval(), 250);
+    timers.Start(a, 1, 1);
+    EXPECT_EQ(t->interval(), 10);
+
+    EXPECT_EQ(timers.Find(b, 1), nullptr);
+    EXPECT_TRUE(timers.Stop(a, 1));
+    EXPECT_FALSE(timers.Stop(a, 1));
+    EXPECT_FALSE(timers.Stop(a, 7));
+    EXPECT_EQ(timers.Find(a, 1), nullptr);
+
+    timers.Start(a, 2, 100);
+    timers.Start(a, 3, 100);
+    timers.Start(b, 2, 100);
+    timers.StopAll(a);
+    EXPECT_EQ(timers.Find(a, 2), nullptr);
+    EXPECT_EQ(timers.Find(a, 3), nullptr);
+    EXPECT_NE(timers.Find(b, 2), nullptr);
+    EXPECT_TRUE(timers.Stop(b, 2));
+}
+
+TEST_F(QtBackendTest, ATickSendsWmTimerWithTheId) {
+    winsys::QtTimers& timers = static_cast<winsys::QtTimers&>(backend.Timers());
+    TestDlg a(kMainId);
+    timers.Start(a, 5, 100);
+    timers.Start(a, 6, 100);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timers.Find(a, 6), "timeout"));
+    const auto ticks = a.Received(WM_TIMER);
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].wParam, 6u);
+    timers.StopAll(a);
+}
+
+TEST_F(QtBackendTest, DestroyingTheWindowStopsItsTimers) {
+    winsys::QtTimers& timers = static_cast<winsys::QtTimers&>(backend.Timers());
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [&](TestDlg& d) {
+        d.SetTimer(1, 100);
+        d.SetTimer(4, 100);
+        EXPECT_NE(timers.Find(d, 4), nullptr);
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(timers.Find(dlg, 1), nullptr);
+    EXPECT_EQ(timers.Find(dlg, 4), nullptr);
+}
+
+} // namespace
+} // namespace qttest

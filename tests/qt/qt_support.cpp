@@ -1,0 +1,189 @@
+#include "tests/qt/qt_support.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "view/winsys/app.h"
+
+namespace qttest {
+namespace {
+
+// The application object gives the system menu its title.
+CWinApp g_app(u"Velmora");
+
+QtMessageHandler g_previousHandler = nullptr;
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VELMORA_TEST_SCALE_FACTOR
+        qputenv("QT_SCALE_FACTOR", VELMORA_TEST_SCALE_FACTOR);
+#endif
+        // The offscreen platform remarks on every window it cannot raise.
+        g_previousHandler = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (!text.startsWith(QLatin1String("This plugin does not support")))
+                    g_previousHandler(type, context, text);
+            });
+        static int argc = 1;
+        static char name[] = "qt_test";
+        static char* argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QApplication* m_app = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT;
+constexpr DWORD kMainStyle = kBoxStyle | WS_VISIBLE;
+
+const winsys::DialogControl kBoxControls[] = {
+    {.kind = winsys::ControlKind::Icon,
+     .id = IDC_STATIC,
+     .text = u"",
+     .iconId = kIconId,
+     .x = 14,
+     .y = 14,
+     .cx = 21,
+     .cy = 20,
+     .style = WS_CHILD | WS_VISIBLE | SS_ICON},
+    {.kind = winsys::ControlKind::Text,
+     .id = IDC_STATIC,
+     .text = kBoxText,
+     .x = 42,
+     .y = 14,
+     .cx = 114,
+     .cy = 8,
+     .style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX},
+    {.kind = winsys::ControlKind::DefaultButton,
+     .id = IDOK,
+     .text = u"OK",
+     .x = 113,
+     .y = 41,
+     .cx = 50,
+     .cy = 14,
+     .style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+};
+
+const winsys::DialogTemplate kDialogs[] = {
+    {.id = kMainId,
+     .exStyle = WS_EX_APPWINDOW,
+     .style = kMainStyle,
+     .cx = 401,
+     .cy = 247,
+     .caption = u"Main",
+     .typeface = u"MS Shell Dlg",
+     .controls = {},
+     .clientWidth = 600,
+     .clientHeight = 400},
+    {.id = kBoxId,
+     .style = kBoxStyle,
+     .cx = 170,
+     .cy = 62,
+     .caption = u"About Test",
+     .typeface = u"MS Shell Dlg",
+     .controls = kBoxControls},
+};
+
+QByteArray Png(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(qRgba(0x2E, 0x7D, 0x32, 0xFF));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+const winsys::ResourceTable& TestResources() {
+    static const QByteArray png16 = Png(16);
+    static const QByteArray png32 = Png(32);
+    static const winsys::IconImage images[] = {
+        {.imageId = 1,
+         .size = 32,
+         .png = {reinterpret_cast<const unsigned char*>(png32.constData()),
+                 std::size_t(png32.size())}},
+        {.imageId = 2,
+         .size = 16,
+         .png = {reinterpret_cast<const unsigned char*>(png16.constData()),
+                 std::size_t(png16.size())}},
+    };
+    static const winsys::IconResource icons[] = {{.id = kIconId, .images = images}};
+    static const winsys::ResourceTable table{.dialogs = kDialogs, .strings = {}, .icons = icons};
+    return table;
+}
+
+LRESULT TestDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    messages.push_back({message, wParam, lParam});
+    return CDialogEx::WindowProc(message, wParam, lParam);
+}
+
+BOOL TestDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    if (onInit)
+        onInit(*this);
+    return TRUE;
+}
+
+std::vector<Message> TestDlg::Received(UINT message) const {
+    std::vector<Message> found;
+    for (const Message& m : messages)
+        if (m.message == message)
+            found.push_back(m);
+    return found;
+}
+
+winsys::QtWindow& TestDlg::Window() const {
+    return *static_cast<winsys::QtWindow*>(Native());
+}
+
+QtFixture::QtFixture() : m_resources(TestResources()), m_watchdog(new QTimer) {
+    winsys::SetBackend(&backend);
+    // A test that leaves a loop running would hang; this ends it instead.
+    // It never fires in a passing run.
+    m_watchdog->setSingleShot(true);
+    QObject::connect(m_watchdog, &QTimer::timeout, [] {
+        std::fputs("qt test: a modal loop did not end\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(2);
+    });
+    m_watchdog->start(60000);
+}
+
+QtFixture::~QtFixture() {
+    delete m_watchdog;
+    winsys::SetBackend(nullptr);
+}
+
+std::intptr_t QtFixture::RunModal(TestDlg& dlg, std::function<void(TestDlg&)> script) {
+    Later([&dlg, script = std::move(script)] { script(dlg); });
+    return dlg.DoModal();
+}
+
+void QtFixture::Later(std::function<void()> step) {
+    Later(qApp, std::move(step));
+}
+
+void QtFixture::Later(QObject* context, std::function<void()> step) {
+    QTimer::singleShot(0, context, std::move(step));
+}
+
+} // namespace qttest

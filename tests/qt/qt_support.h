@@ -1,0 +1,73 @@
+// What the Qt backend's tests share: the toolkit started once per process on
+// the offscreen platform, a small resource table of their own, and a dialog
+// that records the messages it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "view/winsys/dialog.h"
+#include "view/winsys/qt/qt_backend.h"
+#include "view/winsys/resources.h"
+
+class QObject;
+class QTimer;
+
+namespace qttest {
+
+// A main-like window: exact client size, system menu, application window.
+inline constexpr UINT kMainId = 10;
+// An About-like box laid out in dialog units, with an icon, a text and a default button.
+inline constexpr UINT kBoxId = 11;
+inline constexpr UINT kMissingId = 12;
+inline constexpr UINT kIconId = 20;
+// The box's text: an ampersand that must show as itself.
+inline constexpr const char16_t* kBoxText = u"Test & Co, Version 1.0";
+
+const winsys::ResourceTable& TestResources();
+
+struct Message {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+class TestDlg : public CDialogEx {
+public:
+    explicit TestDlg(UINT templateId, CWnd* parent = nullptr) : CDialogEx(templateId, parent) {}
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+
+    // The messages of one kind received so far, in order.
+    std::vector<Message> Received(UINT message) const;
+    winsys::QtWindow& Window() const;
+
+    // Runs inside WM_INITDIALOG, after the base class's initialisation.
+    std::function<void(TestDlg&)> onInit;
+    std::vector<Message> messages;
+};
+
+class QtFixture : public testing::Test {
+protected:
+    QtFixture();
+    ~QtFixture() override;
+
+    // Runs the dialog modally; `script` runs from inside its modal loop, at
+    // the loop's first turn. Returns the end code.
+    static std::intptr_t RunModal(TestDlg& dlg, std::function<void(TestDlg&)> script);
+    // Runs `step` at the running loop's next turn.
+    static void Later(std::function<void()> step);
+    // The same, unless `context` is gone by then.
+    static void Later(QObject* context, std::function<void()> step);
+
+    winsys::QtBackend backend;
+
+private:
+    winsys::ResourceOverride m_resources;
+    QTimer* m_watchdog;
+};
+
+} // namespace qttest
