@@ -23,4 +23,4 @@ velmora_need() {
 }
 
 VELMORA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
-VELMORA_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream)
+VELMORA_TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream valgrind)

@@ -24,6 +24,7 @@ struct Hold {
     const char* name;
     int button;
     void (*transform)(int);
+    friend void PrintTo(const Hold& hold, std::ostream* os) { *os << hold.name; }
 };
 
 // One button of each action, plus and minus buttons alike.
@@ -113,6 +114,7 @@ struct FarStart {
     float offsetX, offsetY, offsetZ;
     // Whether the run must reach an infinity or NaN on its way.
     bool becomesNonFinite;
+    friend void PrintTo(const FarStart& far, std::ostream* os) { *os << far.name; }
 };
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
