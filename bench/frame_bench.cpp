@@ -1,0 +1,225 @@
+// In-process figures: one frame of the real main dialog drawn into its client
+// surface, against the floor of one fill of the whole 600 x 400 surface in the
+// same run; the scene's transforms and projection; and a frame whose edges run
+// to points near the ends of 32-bit client coordinates.
+//
+// The dialog runs modally on the headless backend, so nothing is put on a
+// screen and a frame costs exactly its drawing. The labels are drawn with the
+// toolkit's own default font, rendered once into glyph masks as the program
+// does; the toolkit runs on its offscreen platform for that alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/velmoradlg.h"
+#include "scene/projection.h"
+#include "scene/shape.h"
+#include "scene/transforms.h"
+#include "view/winsys/headless_backend.h"
+#include "view/winsys/qt/qt_backend.h"
+
+namespace {
+
+// The dialog whose modal run the benchmarks execute in.
+CMyVelmoraDlg* g_dialog = nullptr;
+
+class BenchBackend : public winsys::HeadlessBackend {
+public:
+    explicit BenchBackend(winsys::Font font) : m_toolkitFont(std::move(font)) {}
+
+    const winsys::Font& DefaultFont() override {
+        return useBlockFont ? HeadlessBackend::DefaultFont() : m_toolkitFont;
+    }
+
+    bool useBlockFont = false;
+
+private:
+    winsys::Font m_toolkitFont;
+};
+
+BenchBackend* g_backend = nullptr;
+
+// The floor: the least any frame must do, one fill of the 600 x 400 picture.
+void BM_Fill(benchmark::State& state) {
+    winsys::Surface surface;
+    surface.Resize(600, 400);
+    for (auto _ : state) {
+        winsys::FillRect(surface, 0, 0, 600, 400, 0xFFFFFFFFu);
+        benchmark::DoNotOptimize(surface.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void DrawFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        g_dialog->OnPaint();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The starting cube, as the first frame after start-up shows it.
+void BM_Frame(benchmark::State& state) {
+    InitShape();
+    DrawFrames(state);
+}
+
+// The same frame with the headless backend's block glyphs in place of the
+// toolkit's font: how much of a frame the labels' glyphs are.
+void BM_FrameBlockFont(benchmark::State& state) {
+    InitShape();
+    g_backend->useBlockFont = true;
+    DrawFrames(state);
+    g_backend->useBlockFont = false;
+}
+
+// A far-off frame: twelve edges whose end points project to within a few
+// percent of the 32-bit limits, or beyond them where the projection saturates.
+// Four cross the picture, two across and two down, lighting about as many
+// pixels as the cube's edges do; eight lie wholly outside it. A rasteriser that
+// walked these lines step by step would take seconds per frame.
+//
+// Each edge has a near twin: the same visible pixels from end points on or
+// just outside the picture's border, so the far frame's cost over its twin is
+// what the far end points alone add.
+struct FarEdge {
+    float from[2], to[2];         // scene x, y; with z = 0 client x = x + 300, y = 200 - y
+    float nearFrom[2], nearTo[2]; // the twin
+};
+
+constexpr float L = 2.1e9f;
+constexpr float H = 1e10f; // beyond the 32-bit range
+constexpr FarEdge kFarEdges[12] = {
+    {{-L, 100}, {L, 100}, {-300, 100}, {300, 100}},      // across at y 100
+    {{L, -100}, {-L, -100}, {299, -100}, {-301, -100}},  // across at y 300, leftwards
+    {{-150, L}, {-150, -L}, {-150, 200}, {-150, -200}},  // down at x 150
+    {{150, -L}, {150, L}, {150, -199}, {150, 201}},      // up at x 450
+    {{L, L}, {L, -L}, {400, 100}, {400, -100}},          // right of the picture
+    {{-L, L}, {-L, -L}, {-400, 100}, {-400, -100}},      // left of it
+    {{-L, L}, {L, L}, {-100, 300}, {100, 300}},          // above it
+    {{-L, -L}, {L, -L}, {-100, -300}, {100, -300}},      // below it
+    {{H, H}, {-H, H}, {100, 400}, {-100, 400}},          // saturated, above
+    {{-H, -H}, {H, -H}, {-100, -400}, {100, -400}},      // saturated, below
+    {{L, -L}, {L * 0.5f, -L}, {400, -300}, {350, -300}}, // beyond the bottom-right corner
+    {{-L, H}, {-H, L}, {-400, 300}, {-450, 250}},        // beyond the top-left corner
+};
+
+void SetFarShape(bool nearTwin) {
+    for (std::size_t k = 0; k < 12; ++k) {
+        const FarEdge& e = kFarEdges[k];
+        const float* from = nearTwin ? e.nearFrom : e.from;
+        const float* to = nearTwin ? e.nearTo : e.to;
+        g_shape[2 * k].Set(from[0], from[1], 0.0f);
+        g_shape[2 * k + 1].Set(to[0], to[1], 0.0f);
+    }
+}
+
+void BM_FarFrame(benchmark::State& state) {
+    SetFarShape(false);
+    DrawFrames(state);
+    InitShape();
+}
+
+void BM_FarFrameNearTwin(benchmark::State& state) {
+    SetFarShape(true);
+    DrawFrames(state);
+    InitShape();
+}
+
+// One transform of the 24 points, as one tick applies it. The sign alternates
+// so that the shape stays near the starting cube however long the run.
+template <void (*Transform)(int)>
+void BM_Transform(benchmark::State& state) {
+    InitShape();
+    int step = 10;
+    for (auto _ : state) {
+        Transform(step);
+        step = -step;
+        benchmark::ClobberMemory();
+    }
+    InitShape();
+}
+
+// One projection; each iteration projects the frame's 24 points, and the
+// figure is per point.
+void BM_Projection(benchmark::State& state) {
+    InitShape();
+    for (auto _ : state) {
+        for (const CPoint3D& p : g_shape)
+            benchmark::DoNotOptimize(ProjectPoint(p));
+    }
+    state.SetItemsProcessed(state.iterations() * 24);
+}
+
+// How many pixels of the picture the far frame and its twin draw differently;
+// 0 when the twin is a fair control.
+std::size_t FarTwinDifference(CMyVelmoraDlg& dialog) {
+    SetFarShape(false);
+    dialog.OnPaint();
+    const std::vector<winsys::Pixel> far = dialog.ClientSurface().pixels;
+    SetFarShape(true);
+    dialog.OnPaint();
+    const std::vector<winsys::Pixel>& twin = dialog.ClientSurface().pixels;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < far.size() && i < twin.size(); ++i)
+        differ += far[i] != twin[i] ? 1 : 0;
+    InitShape();
+    return differ;
+}
+
+BENCHMARK(BM_Fill);
+BENCHMARK(BM_Frame);
+BENCHMARK(BM_FrameBlockFont);
+BENCHMARK(BM_FarFrame);
+BENCHMARK(BM_FarFrameNearTwin);
+BENCHMARK(BM_Transform<MoveX>)->Name("BM_Transform/MoveX");
+BENCHMARK(BM_Transform<MoveY>)->Name("BM_Transform/MoveY");
+BENCHMARK(BM_Transform<MoveZ>)->Name("BM_Transform/MoveZ");
+BENCHMARK(BM_Transform<RotateXY>)->Name("BM_Transform/RotateXY");
+BENCHMARK(BM_Transform<RotateXZ>)->Name("BM_Transform/RotateXZ");
+BENCHMARK(BM_Transform<RotateZY>)->Name("BM_Transform/RotateZY");
+BENCHMARK(BM_Projection);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, argv);
+    const QFont font = QApplication::font();
+    benchmark::AddCustomContext("font", QStringLiteral("%1 %2pt (%3 px)")
+                                            .arg(font.family())
+                                            .arg(font.pointSizeF())
+                                            .arg(QFontMetrics(font).height())
+                                            .toStdString());
+
+    BenchBackend backend(winsys::RenderFont(font));
+    g_backend = &backend;
+    winsys::SetBackend(&backend);
+    {
+        CMyVelmoraDlg dialog;
+        backend.QueueModal([](CWnd& wnd) {
+            g_dialog = &static_cast<CMyVelmoraDlg&>(wnd);
+            benchmark::AddCustomContext("far_twin_pixels_differ",
+                                        std::to_string(FarTwinDifference(*g_dialog)));
+            benchmark::RunSpecifiedBenchmarks();
+            g_dialog = nullptr;
+            static_cast<CDialog&>(wnd).EndDialog(IDOK);
+        });
+        dialog.DoModal();
+    }
+    winsys::SetBackend(nullptr);
+    g_backend = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

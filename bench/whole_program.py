@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""The whole program under a private X server, against a bare toolkit dialog.
+
+Each run starts the program, measures the time until the hint box is on
+screen, dismisses the hint, then with the main window shown measures its
+resident memory, its CPU time and context switches over a stretch of idling,
+and the CPU time and the ticks while a button is held down with real pointer
+events. The floor program (bench/floor) goes through the same steps, driven
+the same way, in alternation with the program.
+
+"On screen" means mapped and drawn into: the watcher (bench/xwatch) reports
+every window's map and every time something is drawn into it. One present of
+the picture shows as one burst of drawing, so the bursts while a button is
+held count the ticks. The count is checked on every run against the cube's
+displacement read from a screenshot.
+"""
+
+import argparse
+import json
+import os
+import queue
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HOLD_SECONDS = 10.0
+IDLE_SECONDS = 10.0
+SHORT_HOLD_SECONDS = 2.0
+SETTLE_SECONDS = 1.0
+BURST_GAP = 0.020  # drawing within this of the previous drawing is one present
+
+# Client points of the panel's buttons: plus x and minus x.
+PLUS_X = (45, 20)
+MINUS_X = (20, 20)
+
+
+class Display:
+    """A private Xvfb with the watcher attached."""
+
+    def __init__(self, xwatch):
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.runtime_dir = tempfile.mkdtemp(prefix="velmora-bench-")
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.environ.get("HOME", "/root"),
+            "LANG": "C.UTF-8",
+            "DISPLAY": self.name,
+            "QT_QPA_PLATFORM": "xcb",
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+        }
+        self.events = queue.Queue()
+        self.watcher = subprocess.Popen([xwatch, "watch"], env=self.env, stdout=subprocess.PIPE,
+                                        text=True, bufsize=1)
+        first = self.watcher.stdout.readline()
+        if not first.startswith("ready"):
+            raise RuntimeError("xwatch did not start")
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.watcher.stdout:
+            parts = line.split(maxsplit=4)
+            if len(parts) >= 3:
+                self.events.put((parts[0], float(parts[1]), int(parts[2]), parts[3:]))
+
+    def close(self):
+        for process in (self.watcher, self.server):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def tool(self, *args):
+        return subprocess.run(list(args), env=self.env, check=True, stdout=subprocess.PIPE,
+                              text=True).stdout
+
+
+class Watch:
+    """The watcher's events, as they concern one process."""
+
+    def __init__(self, display, pid):
+        self.display = display
+        self.pid = pid
+        self.windows = set()
+        self.log = []  # (kind, time, window)
+
+    def pump(self, timeout):
+        try:
+            kind, t, window, rest = self.display.events.get(timeout=timeout)
+        except queue.Empty:
+            return
+        if kind == "map" and rest and int(rest[0]) == self.pid:
+            self.windows.add(window)
+        if window in self.windows:
+            self.log.append((kind, t, window))
+
+    def drain(self, seconds=0.0):
+        """Takes in events for `seconds`, then whatever is still waiting."""
+        end = time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0:
+            self.pump(min(left, 0.05))
+        while not self.display.events.empty():
+            self.pump(0)
+
+    def wait_for(self, predicate, timeout=20.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            found = predicate()
+            if found is not None:
+                return found
+            self.pump(0.05)
+        raise RuntimeError("timed out waiting for the window")
+
+    def first(self, kind, after=0.0, exclude=()):
+        for k, t, w in self.log:
+            if k == kind and t >= after and w not in exclude:
+                return t, w
+        return None
+
+    def presents(self, window, start, end):
+        """Start times of the bursts of drawing into `window` in [start, end)."""
+        bursts = []
+        last = None
+        for k, t, w in self.log:
+            if k != "damage" or w != window or not start <= t < end:
+                continue
+            if last is None or t - last > BURST_GAP:
+                bursts.append(t)
+            last = t
+        return bursts
+
+
+def cpu_and_switches(pid):
+    """On-CPU nanoseconds and context switches, summed over the threads."""
+    cpu = switches = threads = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+            threads += 1
+        except FileNotFoundError:
+            pass
+    return cpu, switches, threads
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def grab(display, xwatch, window):
+    data = subprocess.run([xwatch, "grab", str(window)], env=display.env, check=True,
+                          stdout=subprocess.PIPE).stdout
+    header, _, rest = data.partition(b"\n255\n")
+    width, height = map(int, header.split()[1:3])
+    return width, height, rest
+
+
+def pixel(image, x, y):
+    width, _, data = image
+    i = (y * width + x) * 3
+    return data[i], data[i + 1], data[i + 2]
+
+
+BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
+
+
+def find_picture(image):
+    """The 600 x 400 picture's top-left in the window: white inside a black border."""
+    width, height, _ = image
+    for y in range(0, height - 399):
+        for x in range(0, width - 599):
+            if (pixel(image, x + 100, y) == BLACK and pixel(image, x + 100, y + 1) == WHITE
+                    and pixel(image, x + 100, y + 399) == BLACK
+                    and pixel(image, x, y + 300) == BLACK and pixel(image, x + 1, y + 300) == WHITE
+                    and pixel(image, x + 599, y + 300) == BLACK):
+                return x, y
+    raise RuntimeError("no 600 x 400 picture in the window")
+
+
+def f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def depth_scale(z):
+    c = f32(z / 300.0)
+    if c == 0:
+        return 1.0
+    s = 1.0 if c > 0 else -1.0
+    b = f32(c + s)
+    return abs(b if s > 0 else f32(1.0 / b))
+
+
+def edge_columns(offset_ticks):
+    """Client columns of the cube's four vertical edges crossing row 250 after
+    `offset_ticks` net steps of +10 along x from the start."""
+    columns = set()
+    for z in (100.0, -100.0):
+        k = depth_scale(z)
+        for x in (-100.0, 100.0):
+            xs = f32(x + 10.0 * offset_ticks)
+            column = int(f32(f32(xs * k) + 300.0))
+            if 0 <= column < 600:
+                columns.add(column)
+    return columns
+
+
+def read_offset(image, origin):
+    """The cube's net displacement in ticks, from the blue columns on row 250."""
+    ox, oy = origin
+    seen = {x for x in range(600) if pixel(image, ox + x, oy + 250) == BLUE}
+    matches = [n for n in range(-45, 46) if edge_columns(n) == seen and seen]
+    return matches[0] if len(matches) == 1 else None
+
+
+def hold(display, watch, pid, window, root_point, seconds=HOLD_SECONDS):
+    """Holds the left button at a root point for `seconds`; ticks and CPU."""
+    display.tool("xdotool", "mousemove", *map(str, root_point))
+    watch.drain(0.2)
+    cpu0, sw0, _ = cpu_and_switches(pid)
+    display.tool("xdotool", "mousedown", "1")
+    pressed = time.monotonic()
+    time.sleep(max(0.0, seconds - (time.monotonic() - pressed)))
+    display.tool("xdotool", "mouseup", "1")
+    released = time.monotonic()
+    watch.drain(0.3)
+    cpu1, sw1, _ = cpu_and_switches(pid)
+    ticks = watch.presents(window, pressed, released + 0.05)
+    result = {
+        "held_s": released - pressed,
+        "ticks": len(ticks),
+        "cpu_ns": cpu1 - cpu0,
+        "switches": sw1 - sw0,
+    }
+    if len(ticks) >= 2:
+        period = (ticks[-1] - ticks[0]) / (len(ticks) - 1)
+        result["period_ms"] = period * 1e3
+        result["first_tick_ms"] = (ticks[0] - pressed) * 1e3
+        # How far the k-th tick strays from the press plus k periods of 100 ms.
+        result["max_phase_error_ms"] = max(
+            abs(t - (ticks[0] + k * 0.1)) for k, t in enumerate(ticks)) * 1e3
+    return result
+
+
+def launch_to_hint(display, command):
+    """Starts a program and ends it as soon as its hint box is on screen."""
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    watch = Watch(display, process.pid)
+    try:
+        hint_map = watch.wait_for(lambda: watch.first("map"))
+        drawn = watch.wait_for(lambda: watch.first("damage", hint_map[0]))
+        cpu, _, _ = cpu_and_switches(process.pid)
+        return {"start_to_hint_ms": (drawn[0] - started) * 1e3,
+                "start_to_hint_mapped_ms": (hint_map[0] - started) * 1e3,
+                "cpu_to_hint_ms": cpu / 1e6}
+    finally:
+        process.kill()
+        process.wait()
+        watch.drain()
+
+
+def run_once(display, xwatch, command, is_floor):
+    started = time.monotonic()
+    process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    watch = Watch(display, process.pid)
+    result = {}
+    try:
+        hint_map = watch.wait_for(lambda: watch.first("map"))
+        hint = hint_map[1]
+        drawn = watch.wait_for(lambda: watch.first("damage", hint_map[0]))
+        result["start_to_hint_ms"] = (drawn[0] - started) * 1e3
+        result["start_to_hint_mapped_ms"] = (hint_map[0] - started) * 1e3
+        result["cpu_to_hint_ms"] = cpu_and_switches(process.pid)[0] / 1e6
+
+        display.tool("xdotool", "windowfocus", "--sync", str(hint), "key", "Return")
+        main_map = watch.wait_for(lambda: watch.first("map", exclude={hint}))
+        main = main_map[1]
+        watch.wait_for(lambda: watch.first("damage", main_map[0], exclude={hint}))
+        watch.drain(SETTLE_SECONDS)
+        result["rss_kib"] = rss_kib(process.pid)
+
+        cpu0, sw0, threads = cpu_and_switches(process.pid)
+        idle_start = time.monotonic()
+        watch.drain(IDLE_SECONDS)
+        cpu1, sw1, _ = cpu_and_switches(process.pid)
+        idle_end = time.monotonic()
+        result["threads"] = threads
+        result["idle_cpu_ms"] = (cpu1 - cpu0) / 1e6
+        result["idle_switches"] = sw1 - sw0
+        result["idle_presents"] = len(watch.presents(main, idle_start, idle_end))
+
+        image = grab(display, xwatch, main)
+        origin = find_picture(image)
+        geometry = display.tool("xdotool", "getwindowgeometry", str(main))
+        position = geometry.split("Position:")[1].split()[0].split(",")
+        base = (int(position[0]) + origin[0], int(position[1]) + origin[1])
+        result["picture_origin"] = list(origin)
+
+        def root(point):
+            return base[0] + point[0], base[1] + point[1]
+
+        holds = [hold(display, watch, process.pid, main, root(PLUS_X))]
+        # The floor has no buttons: its second hold is at the same point.
+        holds.append(hold(display, watch, process.pid, main, root(PLUS_X if is_floor else MINUS_X)))
+        if not is_floor:
+            expected = holds[0]["ticks"] - holds[1]["ticks"]
+            net = read_offset(grab(display, xwatch, main), origin)
+            # A short hold whose ticks the screenshot reads absolutely.
+            short = hold(display, watch, process.pid, main, root(PLUS_X), SHORT_HOLD_SECONDS)
+            after = read_offset(grab(display, xwatch, main), origin)
+            result["screenshot_check"] = {
+                "long_holds_net_ticks": expected, "screenshot_net": net,
+                "short_hold_ticks": short["ticks"],
+                "screenshot_after_short": after,
+                "ok": net == expected and after is not None and after - net == short["ticks"],
+            }
+        result["holds"] = holds
+
+        display.tool("xdotool", "windowfocus", "--sync", str(main), "key", "Escape")
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        result["error"] = "did not end on Esc"
+    except Exception as error:  # the run is reported, not the bench aborted
+        result["error"] = str(error)
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        stderr = process.stderr.read()
+        if is_floor:
+            counts = [int(line.split()[1]) for line in stderr.splitlines()
+                      if line.startswith("repaints ")]
+            result["floor_own_counts"] = counts
+        result["exit_status"] = process.returncode
+    return result
+
+
+def measure(build, runs, launches, log=sys.stderr):
+    """`launches` start-up measurements and `runs` full runs of each program,
+    the two programs in alternation, after one discarded warm-up launch each."""
+    velmora = [os.path.join(build, "app", "velmora")]
+    floor = [os.path.join(build, "bench", "velmora_floor")]
+    xwatch = os.path.join(build, "bench", "xwatch")
+    display = Display(xwatch)
+    results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []}}
+    try:
+        for command in (velmora, floor):
+            launch_to_hint(display, command)
+        for i in range(launches):
+            for name, command in (("velmora", velmora), ("floor", floor)):
+                results["launches"][name].append(launch_to_hint(display, command))
+        print(f"whole program: {launches} launches of each to the hint box", file=log)
+        for i in range(runs):
+            for name, command in (("velmora", velmora), ("floor", floor)):
+                r = run_once(display, xwatch, command, name == "floor")
+                results["runs"][name].append(r)
+                print(f"whole program: run {i + 1}/{runs} of {name}" +
+                      (f": {r['error']}" if "error" in r else ""), file=log)
+    finally:
+        display.close()
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--launches", type=int, default=15)
+    parser.add_argument("--json", help="write the raw results here")
+    args = parser.parse_args()
+    results = measure(args.build, args.runs, args.launches)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+    else:
+        json.dump(results, sys.stdout, indent=1)
+
+
+if __name__ == "__main__":
+    main()
