@@ -106,7 +106,7 @@ TEST_F(FuzzTest, RandomMessagesKeepTheShapeWholeAndEveryReleaseStopsAllTimers) {
             bool mayMove = false;
 
             const std::uint64_t kind = fuzz.Below(100);
-            if (kind < 45) {
+            if (kind < 52) {
                 const LPARAM at = fuzz.Point();
                 dlg.SendMessage(WM_LBUTTONDOWN, WPARAM(fuzz.Below(0x100)), at);
                 ++pressesAndReleases;
@@ -120,16 +120,16 @@ TEST_F(FuzzTest, RandomMessagesKeepTheShapeWholeAndEveryReleaseStopsAllTimers) {
                     ASSERT_EQ(Bits(g_step), Bits(stepBefore));
                     ASSERT_EQ(RunningIds(backend, dlg), runningBefore);
                 }
-            } else if (kind < 88) {
+            } else if (kind < 84) {
                 dlg.SendMessage(WM_LBUTTONUP, WPARAM(fuzz.Below(0x100)), fuzz.Point());
                 ++pressesAndReleases;
                 ASSERT_EQ(backend.Clock().RunningCount(), 0u);
-            } else if (kind < 93) {
+            } else if (kind < 90) {
                 const UINT_PTR id = UINT_PTR(fuzz.Below(11));
                 dlg.SendMessage(WM_TIMER, id, 0);
                 mayMove = id >= 1 && id <= 6;
                 ++ticks;
-            } else if (kind < 97) {
+            } else if (kind < 96) {
                 backend.Clock().Advance(fuzz.Below(400));
                 mayMove = true;
             } else if (kind < 99) {
