@@ -14,7 +14,8 @@
 namespace robust {
 namespace {
 
-// Enough for well over 100,000 presses and releases between the other messages.
+// The run ends once this many presses and releases have been sent; the other
+// messages come in between.
 constexpr int kPressesAndReleases = 100'000;
 // The full frame comparison is costly; it is made on every this many frames.
 constexpr int kFrameCheckEvery = 256;

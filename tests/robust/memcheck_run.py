@@ -26,9 +26,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def load_harness(source_dir):
     path = os.path.join(source_dir, "tests", "e2e", "velmora_e2e.py")
-    spec = importlib.util.spec_from_file_location("velmora_e2e", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    where = importlib.util.spec_from_file_location("velmora_e2e", path)
+    module = importlib.util.module_from_spec(where)
+    where.loader.exec_module(module)
     return module
 
 
