@@ -701,11 +701,13 @@ def scenario_frame(s):
     check(8 <= n_out <= 12, "holding minus y for %.2f s, partly outside the window, moved the cube %d steps"
           % (held, n_out))
 
-    s.key(main, "Escape")
+    # Close on the window's menu ends the program.
+    s.open_menu(main)
+    s.key(main, "c")
     try:
         status = s.app.wait(timeout=15)
     except subprocess.TimeoutExpired:
-        raise Failure("velmora is still running 15 s after Escape on the main window")
+        raise Failure("velmora is still running 15 s after Close on its menu")
     check(status == 0, "velmora ended with status %d" % status)
 
 
