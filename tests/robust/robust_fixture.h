@@ -16,20 +16,14 @@
 #include "app/velmora.h"
 #include "app/velmoradlg.h"
 #include "scene/shape.h"
+#include "tests/scene/shape_fixture.h"
 #include "view/buttons.h"
 #include "view/winsys/headless_backend.h"
 
 namespace robust {
 
-inline std::uint32_t Bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
-
-inline bool SameBits(const CPoint3D& a, const CPoint3D& b) {
-    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z) &&
-           Bits(a.pivotX) == Bits(b.pivotX) && Bits(a.pivotY) == Bits(b.pivotY) &&
-           Bits(a.pivotZ) == Bits(b.pivotZ);
-}
+using ::Bits;
+using ::SameBits;
 
 // The 24 records hold the 8 corners of the cube, each in three records; the
 // records of a corner are the ones that start at the same position.
