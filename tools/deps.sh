@@ -23,7 +23,7 @@ velmora_need() {
 }
 
 VELMORA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
-VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick libclang-rt-14-dev fonts-dejavu-core desktop-file-utils appstream valgrind)
+VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils appstream valgrind)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
 VELMORA_BENCH_PACKAGES=(libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)
