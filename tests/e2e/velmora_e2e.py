@@ -711,7 +711,48 @@ def scenario_frame(s):
     check(status == 0, "velmora ended with status %d" % status)
 
 
-SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame}
+def scenario_twins(s):
+    # A second copy started beside the first runs on its own: nothing makes
+    # the program single-instance.
+    other = Session(s.binary, s.name)
+    other.env = s.env
+    s.start_app()
+    other.start_app()
+    try:
+        hints = [deadline_loop(30, "the hint box of copy %d" % (i + 1),
+                               lambda c=c: c.windows("^Velmora$")) for i, c in enumerate((s, other))]
+        for copy, hint in zip((s, other), hints):
+            check(len(hint) == 1, "a copy shows %d windows while its hint box is up" % len(hint))
+            copy.key(hint[0], "Return")
+
+        def big_window(copy):
+            for w in copy.windows("^Velmora$"):
+                _, _, width, height = copy.geometry(w)
+                if width >= PICTURE_W and height >= PICTURE_H:
+                    return w
+            return None
+
+        mains = [deadline_loop(15, "the main window of copy %d" % (i + 1),
+                               lambda c=c: big_window(c)) for i, c in enumerate((s, other))]
+        print("two copies each show their main window")
+
+        # Ending one leaves the other running.
+        for copy, main, alive in ((other, mains[1], s), (s, mains[0], None)):
+            copy.key(main, "Escape")
+            try:
+                status = copy.app.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                raise Failure("a copy is still running 15 s after Escape on its main window")
+            check(status == 0, "a copy ended with status %d" % status)
+            if alive is not None:
+                alive.app_alive()
+                check(big_window(alive) is not None, "ending one copy took the other's window")
+    finally:
+        other.stop()
+        shutil.rmtree(other.tmp, ignore_errors=True)
+
+
+SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins}
 
 
 def main(argv):
