@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QString>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,39 +45,6 @@ private:
 };
 
 BenchBackend* g_backend = nullptr;
-
-// The floor: the least any frame must do, one fill of the 600 x 400 picture.
-void BM_Fill(benchmark::State& state) {
-    winsys::Surface surface;
-    surface.Resize(600, 400);
-    for (auto _ : state) {
-        winsys::FillRect(surface, 0, 0, 600, 400, 0xFFFFFFFFu);
-        benchmark::DoNotOptimize(surface.pixels.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void DrawFrames(benchmark::State& state) {
-    for (auto _ : state) {
-        g_dialog->OnPaint();
-        benchmark::ClobberMemory();
-    }
-}
-
-// The starting cube, as the first frame after start-up shows it.
-void BM_Frame(benchmark::State& state) {
-    InitShape();
-    DrawFrames(state);
-}
-
-// The same frame with the headless backend's block glyphs in place of the
-// toolkit's font: how much of a frame the labels' glyphs are.
-void BM_FrameBlockFont(benchmark::State& state) {
-    InitShape();
-    g_backend->useBlockFont = true;
-    DrawFrames(state);
-    g_backend->useBlockFont = false;
-}
 
 // A far-off frame: twelve edges whose end points project to within a few
 // percent of the 32-bit limits, or beyond them where the projection saturates.
@@ -119,16 +87,104 @@ void SetFarShape(bool nearTwin) {
     }
 }
 
-void BM_FarFrame(benchmark::State& state) {
-    SetFarShape(false);
-    DrawFrames(state);
-    InitShape();
+// What one measured figure draws: the scene it needs, then the drawing.
+struct Case {
+    const char* name;
+    void (*setUp)();
+    void (*draw)();
+};
+
+void FillSurface() {
+    winsys::FillRect(g_dialog->ClientSurface(), 0, 0, 600, 400, 0xFFFFFFFFu);
+    benchmark::ClobberMemory();
 }
 
-void BM_FarFrameNearTwin(benchmark::State& state) {
-    SetFarShape(true);
-    DrawFrames(state);
+void DrawFrame() {
+    g_dialog->OnPaint();
+    benchmark::ClobberMemory();
+}
+
+const Case kFill = {"Fill", [] {}, FillSurface};
+// The starting cube, as the first frame after start-up shows it.
+const Case kFrame = {"Frame",
+                     [] {
+                         InitShape();
+                         g_backend->useBlockFont = false;
+                     },
+                     DrawFrame};
+// The same frame with the headless backend's block glyphs in place of the
+// toolkit's font: how much of a frame the labels' glyphs are.
+const Case kFrameBlockFont = {"FrameBlockFont",
+                              [] {
+                                  InitShape();
+                                  g_backend->useBlockFont = true;
+                              },
+                              DrawFrame};
+const Case kFarFrame = {"FarFrame",
+                        [] {
+                            SetFarShape(false);
+                            g_backend->useBlockFont = false;
+                        },
+                        DrawFrame};
+const Case kFarFrameNearTwin = {"FarFrameNearTwin",
+                                [] {
+                                    SetFarShape(true);
+                                    g_backend->useBlockFont = false;
+                                },
+                                DrawFrame};
+
+void Restore() {
     InitShape();
+    g_backend->useBlockFont = false;
+}
+
+// One figure alone: the floor, a frame.
+void RunCase(benchmark::State& state, const Case& c) {
+    c.setUp();
+    for (auto _ : state)
+        c.draw();
+    Restore();
+}
+
+// Two figures side by side: each iteration draws one of each, timing each
+// alone, so that both see the same machine at the same moments. The ratio of
+// their total times is the figure; load on the machine slows both alike.
+void RunPair(benchmark::State& state, const Case& a, const Case& b) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration sumA{}, sumB{};
+    for (auto _ : state) {
+        a.setUp();
+        const Clock::time_point t0 = Clock::now();
+        a.draw();
+        const Clock::time_point t1 = Clock::now();
+        b.setUp();
+        const Clock::time_point t2 = Clock::now();
+        b.draw();
+        const Clock::time_point t3 = Clock::now();
+        sumA += t1 - t0;
+        sumB += t3 - t2;
+        state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
+    }
+    Restore();
+    const double n = double(state.iterations());
+    state.counters["ratio"] = double(sumA.count()) / double(sumB.count());
+    state.counters["a_us"] = std::chrono::duration<double, std::micro>(sumA).count() / n;
+    state.counters["b_us"] = std::chrono::duration<double, std::micro>(sumB).count() / n;
+}
+
+void RegisterFrames() {
+    for (const Case* c : {&kFill, &kFrame, &kFrameBlockFont, &kFarFrame, &kFarFrameNearTwin})
+        benchmark::RegisterBenchmark((std::string("BM_") + c->name).c_str(), RunCase, *c);
+    const std::pair<const Case*, const Case*> pairs[] = {
+        {&kFrame, &kFill},
+        {&kFrameBlockFont, &kFill},
+        {&kFarFrame, &kFrame},
+        {&kFarFrame, &kFarFrameNearTwin},
+    };
+    for (const auto& [a, b] : pairs)
+        benchmark::RegisterBenchmark((std::string("BM_Pair/") + a->name + "/" + b->name).c_str(),
+                                     RunPair, *a, *b)
+            ->UseManualTime();
 }
 
 // One transform of the 24 points, as one tick applies it. The sign alternates
@@ -172,11 +228,6 @@ std::size_t FarTwinDifference(CMyVelmoraDlg& dialog) {
     return differ;
 }
 
-BENCHMARK(BM_Fill);
-BENCHMARK(BM_Frame);
-BENCHMARK(BM_FrameBlockFont);
-BENCHMARK(BM_FarFrame);
-BENCHMARK(BM_FarFrameNearTwin);
 BENCHMARK(BM_Transform<MoveX>)->Name("BM_Transform/MoveX");
 BENCHMARK(BM_Transform<MoveY>)->Name("BM_Transform/MoveY");
 BENCHMARK(BM_Transform<MoveZ>)->Name("BM_Transform/MoveZ");
@@ -210,6 +261,7 @@ int main(int argc, char** argv) {
         CMyVelmoraDlg dialog;
         backend.QueueModal([](CWnd& wnd) {
             g_dialog = &static_cast<CMyVelmoraDlg&>(wnd);
+            RegisterFrames();
             benchmark::AddCustomContext("far_twin_pixels_differ",
                                         std::to_string(FarTwinDifference(*g_dialog)));
             benchmark::RunSpecifiedBenchmarks();

@@ -1,47 +1,33 @@
 // The floor of the whole-program figures: the least a toolkit program can do to
 // look like ours. It shows a message box with the hint first, then a dialog
-// whose client area is one 600 x 400 image, white inside a black border. While
-// the left button is held on the image, a precise 100 ms timer fills the image
-// and repaints it at once; on the release the number of repaints goes to
-// standard error, one line.
+// whose client area is one 600 x 400 image. While the left button is held on
+// the image, a precise 100 ms timer fills the image and repaints it at once;
+// on the release the number of repaints goes to standard error, one line.
 #include <QApplication>
 #include <QDialog>
-#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
 
 #include <cstdio>
 
+#include "bench/floor/picture.h"
+
 namespace {
 
-class Picture : public QWidget {
+class HeldPicture : public FloorPicture {
 public:
-    Picture() : m_image(600, 400, QImage::Format_RGB32) {
-        setFixedSize(600, 400);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        m_image.fill(Qt::white);
-        for (int x = 0; x < 600; ++x)
-            m_image.setPixel(x, 0, 0), m_image.setPixel(x, 399, 0);
-        for (int y = 0; y < 400; ++y)
-            m_image.setPixel(0, y, 0), m_image.setPixel(599, y, 0);
+    HeldPicture() {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(100);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_image.fill(Qt::white);
             ++m_repaints;
-            repaint();
+            Tick();
         });
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_image);
-    }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
             m_repaints = 0;
@@ -57,7 +43,6 @@ protected:
     }
 
 private:
-    QImage m_image;
     QTimer m_timer;
     int m_repaints = 0;
 };
@@ -71,7 +56,7 @@ int main(int argc, char** argv) {
     dialog.setWindowTitle(QStringLiteral("Floor"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Picture);
+    layout->addWidget(new HeldPicture);
     dialog.setFixedSize(600, 400);
 
     QMessageBox hint(QMessageBox::NoIcon, QStringLiteral("Floor"),
