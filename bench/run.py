@@ -194,6 +194,9 @@ def whole_program_table(results, table):
     return notes
 
 
+START_LOAD = os.getloadavg()[0]
+
+
 def machine():
     model = ""
     try:
@@ -206,7 +209,7 @@ def machine():
         pass
     load = os.getloadavg()
     return (f"{model or platform.processor()}, {os.cpu_count()} CPUs, "
-            f"load average {load[0]:.1f} at the end")
+            f"load average {START_LOAD:.1f} at the start, {load[0]:.1f} at the end")
 
 
 def write_readme(section):

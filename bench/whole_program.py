@@ -369,7 +369,8 @@ def run_once(display, xwatch, command, is_floor):
 
 def measure(build, runs, launches, log=sys.stderr):
     """`launches` start-up measurements and `runs` full runs of each program,
-    the two programs in alternation, after one discarded warm-up launch each."""
+    the two programs in alternation, after one discarded warm-up launch each.
+    Run i of the one is paired with run i of the other."""
     velmora = [os.path.join(build, "app", "velmora")]
     floor = [os.path.join(build, "bench", "velmora_floor")]
     xwatch = os.path.join(build, "bench", "xwatch")
@@ -383,7 +384,10 @@ def measure(build, runs, launches, log=sys.stderr):
                 results["launches"][name].append(launch_to_hint(display, command))
         print(f"whole program: {launches} launches of each to the hint box", file=log)
         for i in range(runs):
-            for name, command in (("velmora", velmora), ("floor", floor)):
+            # Each goes first in every other run, so that neither always meets
+            # the machine right after the other.
+            order = (("velmora", velmora), ("floor", floor))
+            for name, command in order if i % 2 == 0 else order[::-1]:
                 r = run_once(display, xwatch, command, name == "floor")
                 results["runs"][name].append(r)
                 print(f"whole program: run {i + 1}/{runs} of {name}" +
