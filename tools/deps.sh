@@ -22,8 +22,9 @@ velmora_need() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-VELMORA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils appstream valgrind)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
-VELMORA_BENCH_PACKAGES=(libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)
+VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)
