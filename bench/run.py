@@ -158,18 +158,17 @@ def whole_program_table(results, table):
     table.add("Context switches over the idle stretch, floor", [r["idle_switches"] for r in f_runs],
               "{:g}")
 
-    def per_tick(runs):
-        return [[h["cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] else None for h in r["holds"]]
-                for r in runs]
+    def per_tick(holds):
+        return [h["cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] else None for h in holds]
 
-    vt, ft = per_tick(v_runs), per_tick(f_runs)
-    tick = [a / b for va, fa in zip(vt, ft) for a, b in zip(va, fa) if a and b]
-    table.add("CPU per tick while a button is held, program (µs)", sum(vt, []), "{:.0f}")
-    table.add("CPU per repaint, floor repainting its image every 100 ms (µs)", sum(ft, []), "{:.0f}")
+    holds = results["holds"]["velmora"]
+    vt, ft = per_tick(holds), per_tick(results["holds"]["floor"])
+    tick = [a / b for a, b in zip(vt, ft) if a and b]
+    table.add("CPU per tick while a button is held, program (µs)", vt, "{:.0f}")
+    table.add("CPU per repaint, floor repainting its image every 100 ms (µs)", ft, "{:.0f}")
     table.add("**CPU per tick, program / floor**", tick, "{:.3f}", "≤ 1",
               verdict(bool(tick) and statistics.median(tick) <= 1.0))
 
-    holds = [h for r in v_runs for h in r["holds"]]
     ticks = [h["ticks"] for h in holds]
     table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding**", ticks, "{:g}",
               "100 ± 1", verdict(bool(ticks) and all(99 <= t <= 101 for t in ticks)))
@@ -180,14 +179,18 @@ def whole_program_table(results, table):
               [h.get("max_phase_error_ms") for h in holds], "{:.1f}")
     table.add("Context switches per tick", [h["switches"] / h["ticks"] for h in holds if h["ticks"]],
               "{:.1f}")
+    table.add("Context switches per repaint, floor",
+              [h["switches"] / h["ticks"] for h in results["holds"]["floor"] if h["ticks"]], "{:.1f}")
 
-    checks = [r["screenshot_check"]["ok"] for r in v_runs if "screenshot_check" in r]
-    floor_counts_ok = [r.get("floor_own_counts") == [h["ticks"] for h in r["holds"]] for r in f_runs]
+    checks = [c["ok"] for c in results["checks"]]
+    floor_counts = results.get("floor_own_counts", [])
+    floor_ok = floor_counts == [h["ticks"] for h in results["holds"]["floor"]]
     notes = [
         f"Tick counts confirmed by the cube's displacement in screenshots: "
-        f"{sum(checks)} of {len(checks)} runs.",
-        f"Floor's own repaint counts equal to the presents counted: "
-        f"{sum(floor_counts_ok)} of {len(floor_counts_ok)} runs.",
+        f"{sum(checks)} of {len(checks)} checks.",
+        f"The floor's own repaint counts "
+        f"{'equal' if floor_ok else 'differ from'} the presents counted for it "
+        f"({len(floor_counts)} holds).",
     ]
     if errors:
         notes.append("Runs that failed: " + "; ".join(errors))
@@ -279,9 +282,10 @@ def main():
         "",
         in_table.markdown(),
         "",
-        f"Whole program under Xvfb, {args.launches} launches of each program to the hint box and "
-        f"{args.runs} full runs of each, in alternation (two {whole_program.HOLD_SECONDS:.0f} s "
-        "holds per run):",
+        f"Whole program under Xvfb: {args.launches} launches of each program to the hint box, "
+        f"{args.runs} runs of each for memory and idling, in alternation; then both at once, "
+        f"held in turn for {whole_program.HOLD_SECONDS:.0f} s, {2 * args.runs} holds each, "
+        "each paired with the other's next to it:",
         "",
         wp_table.markdown(),
         "",

@@ -18,7 +18,6 @@ displacement read from a screenshot.
 import argparse
 import json
 import os
-import queue
 import shutil
 import struct
 import subprocess
@@ -32,6 +31,10 @@ IDLE_SECONDS = 10.0
 SHORT_HOLD_SECONDS = 2.0
 SETTLE_SECONDS = 1.0
 BURST_GAP = 0.020  # drawing within this of the previous drawing is one present
+# The first tick comes a period after the press; a present before this is the
+# toolkit's: it repaints a widget that takes the keyboard focus, and a click on
+# a window that is not active gives the program's client area the focus.
+NOT_YET_A_TICK = 0.050
 
 # Client points of the panel's buttons: plus x and minus x.
 PLUS_X = (45, 20)
@@ -65,7 +68,9 @@ class Display:
             "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": self.runtime_dir,
         }
-        self.events = queue.Queue()
+        # Every event of the display, in order; each Watch reads what concerns it.
+        self.log = []
+        self.arrived = threading.Condition()
         self.watcher = subprocess.Popen([xwatch, "watch"], env=self.env, stdout=subprocess.PIPE,
                                         text=True, bufsize=1)
         first = self.watcher.stdout.readline()
@@ -75,9 +80,11 @@ class Display:
 
     def _read(self):
         for line in self.watcher.stdout:
-            parts = line.split(maxsplit=4)
+            parts = line.split(maxsplit=4) if line.startswith("map") else line.split()
             if len(parts) >= 3:
-                self.events.put((parts[0], float(parts[1]), int(parts[2]), parts[3:]))
+                with self.arrived:
+                    self.log.append((parts[0], float(parts[1]), int(parts[2]), parts[3:]))
+                    self.arrived.notify_all()
 
     def close(self):
         for process in (self.watcher, self.server):
@@ -101,24 +108,26 @@ class Watch:
         self.pid = pid
         self.windows = set()
         self.log = []  # (kind, time, window)
+        self.next = len(display.log)
 
     def pump(self, timeout):
-        try:
-            kind, t, window, rest = self.display.events.get(timeout=timeout)
-        except queue.Empty:
-            return
-        if kind == "map" and rest and int(rest[0]) == self.pid:
-            self.windows.add(window)
-        if window in self.windows:
-            self.log.append((kind, t, window))
+        with self.display.arrived:
+            if self.next >= len(self.display.log) and timeout > 0:
+                self.display.arrived.wait(timeout)
+            new = self.display.log[self.next:]
+            self.next += len(new)
+        for kind, t, window, rest in new:
+            if kind == "map" and rest and int(rest[0]) == self.pid:
+                self.windows.add(window)
+            if window in self.windows:
+                self.log.append((kind, t, window, rest))
 
     def drain(self, seconds=0.0):
         """Takes in events for `seconds`, then whatever is still waiting."""
         end = time.monotonic() + seconds
         while (left := end - time.monotonic()) > 0:
             self.pump(min(left, 0.05))
-        while not self.display.events.empty():
-            self.pump(0)
+        self.pump(0)
 
     def wait_for(self, predicate, timeout=20.0):
         end = time.monotonic() + timeout
@@ -130,22 +139,32 @@ class Watch:
         raise RuntimeError("timed out waiting for the window")
 
     def first(self, kind, after=0.0, exclude=()):
-        for k, t, w in self.log:
+        for k, t, w, _ in self.log:
             if k == kind and t >= after and w not in exclude:
                 return t, w
         return None
 
-    def presents(self, window, start, end):
-        """Start times of the bursts of drawing into `window` in [start, end)."""
-        bursts = []
+    def presents(self, window, start, end, picture=None):
+        """Start times of the bursts of drawing into `window` in [start, end);
+        with `picture`, a rectangle (x, y, width, height) in the window, only
+        of the bursts that drew all of it."""
+        bursts = []  # [start, left, top, right, bottom]
         last = None
-        for k, t, w in self.log:
+        for k, t, w, rest in self.log:
             if k != "damage" or w != window or not start <= t < end:
                 continue
+            x, y, width, height = map(int, rest[:4])
             if last is None or t - last > BURST_GAP:
-                bursts.append(t)
+                bursts.append([t, x, y, x + width, y + height])
+            else:
+                b = bursts[-1]
+                b[1:] = min(b[1], x), min(b[2], y), max(b[3], x + width), max(b[4], y + height)
             last = t
-        return bursts
+        if picture is not None:
+            px, py, pw, ph = picture
+            bursts = [b for b in bursts
+                      if b[1] <= px and b[2] <= py and b[3] >= px + pw and b[4] >= py + ph]
+        return [b[0] for b in bursts]
 
 
 def cpu_and_switches(pid):
@@ -238,8 +257,9 @@ def read_offset(image, origin):
     return matches[0] if len(matches) == 1 else None
 
 
-def hold(display, watch, pid, window, root_point, seconds=HOLD_SECONDS):
-    """Holds the left button at a root point for `seconds`; ticks and CPU."""
+def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS):
+    """Holds the left button at a root point for `seconds`; ticks and CPU.
+    A tick is a present of the whole picture, from a period after the press."""
     display.tool("xdotool", "mousemove", *map(str, root_point))
     watch.drain(0.2)
     cpu0, sw0, _ = cpu_and_switches(pid)
@@ -250,8 +270,10 @@ def hold(display, watch, pid, window, root_point, seconds=HOLD_SECONDS):
     released = time.monotonic()
     watch.drain(0.3)
     cpu1, sw1, _ = cpu_and_switches(pid)
-    ticks = watch.presents(window, pressed, released + 0.05)
+    ticks = watch.presents(window, pressed + NOT_YET_A_TICK, released + 0.05, picture)
     result = {
+        "pressed": pressed,
+        "released": released,
         "held_s": released - pressed,
         "ticks": len(ticks),
         "cpu_ns": cpu1 - cpu0,
@@ -286,113 +308,154 @@ def launch_to_hint(display, command):
         watch.drain()
 
 
-def run_once(display, xwatch, command, is_floor):
-    started = time.monotonic()
-    process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True)
-    watch = Watch(display, process.pid)
-    result = {}
-    try:
-        hint_map = watch.wait_for(lambda: watch.first("map"))
+class Program:
+    """One program started and taken to its main window, the hint dismissed."""
+
+    def __init__(self, display, xwatch, command, is_floor):
+        self.display, self.xwatch, self.is_floor = display, xwatch, is_floor
+        started = time.monotonic()
+        self.process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+        self.pid = self.process.pid
+        self.watch = Watch(display, self.pid)
+        self.result = {}
+        hint_map = self.watch.wait_for(lambda: self.watch.first("map"))
         hint = hint_map[1]
-        drawn = watch.wait_for(lambda: watch.first("damage", hint_map[0]))
-        result["start_to_hint_ms"] = (drawn[0] - started) * 1e3
-        result["start_to_hint_mapped_ms"] = (hint_map[0] - started) * 1e3
-        result["cpu_to_hint_ms"] = cpu_and_switches(process.pid)[0] / 1e6
+        drawn = self.watch.wait_for(lambda: self.watch.first("damage", hint_map[0]))
+        self.result["start_to_hint_ms"] = (drawn[0] - started) * 1e3
+        self.result["start_to_hint_mapped_ms"] = (hint_map[0] - started) * 1e3
+        self.result["cpu_to_hint_ms"] = cpu_and_switches(self.pid)[0] / 1e6
 
         display.tool("xdotool", "windowfocus", "--sync", str(hint), "key", "Return")
-        main_map = watch.wait_for(lambda: watch.first("map", exclude={hint}))
-        main = main_map[1]
-        watch.wait_for(lambda: watch.first("damage", main_map[0], exclude={hint}))
-        watch.drain(SETTLE_SECONDS)
-        result["rss_kib"] = rss_kib(process.pid)
+        main_map = self.watch.wait_for(lambda: self.watch.first("map", exclude={hint}))
+        self.main = main_map[1]
+        self.watch.wait_for(lambda: self.watch.first("damage", main_map[0], exclude={hint}))
+        self.watch.drain(SETTLE_SECONDS)
+        self.result["rss_kib"] = rss_kib(self.pid)
+        self.origin = None
 
-        cpu0, sw0, threads = cpu_and_switches(process.pid)
-        idle_start = time.monotonic()
-        watch.drain(IDLE_SECONDS)
-        cpu1, sw1, _ = cpu_and_switches(process.pid)
-        idle_end = time.monotonic()
-        result["threads"] = threads
-        result["idle_cpu_ms"] = (cpu1 - cpu0) / 1e6
-        result["idle_switches"] = sw1 - sw0
-        result["idle_presents"] = len(watch.presents(main, idle_start, idle_end))
+    def idle(self):
+        cpu0, sw0, threads = cpu_and_switches(self.pid)
+        start = time.monotonic()
+        self.watch.drain(IDLE_SECONDS)
+        cpu1, sw1, _ = cpu_and_switches(self.pid)
+        self.result["threads"] = threads
+        self.result["idle_cpu_ms"] = (cpu1 - cpu0) / 1e6
+        self.result["idle_switches"] = sw1 - sw0
+        self.result["idle_presents"] = len(self.watch.presents(self.main, start, time.monotonic()))
 
-        image = grab(display, xwatch, main)
-        origin = find_picture(image)
-        geometry = display.tool("xdotool", "getwindowgeometry", str(main))
+    def move_to(self, x, y):
+        """Puts the main window at a root position and finds its picture there."""
+        self.display.tool("xdotool", "windowmove", "--sync", str(self.main), str(x), str(y))
+        self.watch.drain(0.3)
+        self.origin = find_picture(self.grab())
+        geometry = self.display.tool("xdotool", "getwindowgeometry", str(self.main))
         position = geometry.split("Position:")[1].split()[0].split(",")
-        base = (int(position[0]) + origin[0], int(position[1]) + origin[1])
-        result["picture_origin"] = list(origin)
+        self.base = (int(position[0]) + self.origin[0], int(position[1]) + self.origin[1])
 
-        def root(point):
-            return base[0] + point[0], base[1] + point[1]
+    def grab(self):
+        return grab(self.display, self.xwatch, self.main)
 
-        holds = [hold(display, watch, process.pid, main, root(PLUS_X))]
-        # The floor has no buttons: its second hold is at the same point.
-        holds.append(hold(display, watch, process.pid, main, root(PLUS_X if is_floor else MINUS_X)))
-        if not is_floor:
-            expected = holds[0]["ticks"] - holds[1]["ticks"]
-            net = read_offset(grab(display, xwatch, main), origin)
-            # A short hold whose ticks the screenshot reads absolutely.
-            short = hold(display, watch, process.pid, main, root(PLUS_X), SHORT_HOLD_SECONDS)
-            after = read_offset(grab(display, xwatch, main), origin)
-            result["screenshot_check"] = {
-                "long_holds_net_ticks": expected, "screenshot_net": net,
-                "short_hold_ticks": short["ticks"],
-                "screenshot_after_short": after,
-                "ok": net == expected and after is not None and after - net == short["ticks"],
-            }
-        result["holds"] = holds
+    def hold(self, point, seconds=HOLD_SECONDS):
+        root = (self.base[0] + point[0], self.base[1] + point[1])
+        picture = (self.origin[0], self.origin[1], 600, 400)
+        result = hold(self.display, self.watch, self.pid, self.main, picture, root, seconds)
+        result["other_presents"] = len(self.watch.presents(
+            self.main, result["pressed"], result["released"] + 0.05)) - result["ticks"]
+        return result
 
-        display.tool("xdotool", "windowfocus", "--sync", str(main), "key", "Escape")
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        result["error"] = "did not end on Esc"
-    except Exception as error:  # the run is reported, not the bench aborted
-        result["error"] = str(error)
-    finally:
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        stderr = process.stderr.read()
-        if is_floor:
-            counts = [int(line.split()[1]) for line in stderr.splitlines()
-                      if line.startswith("repaints ")]
-            result["floor_own_counts"] = counts
-        result["exit_status"] = process.returncode
-    return result
+    def offset(self):
+        return read_offset(self.grab(), self.origin)
+
+    def close(self):
+        """Ends the program with Esc; its standard error is returned."""
+        try:
+            self.display.tool("xdotool", "windowfocus", "--sync", str(self.main), "key", "Escape")
+            self.process.wait(5)
+        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
+            self.result["error"] = "did not end on Esc"
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+            self.process.wait()
+        self.result["exit_status"] = self.process.returncode
+        return self.process.stderr.read()
 
 
 def measure(build, runs, launches, log=sys.stderr):
-    """`launches` start-up measurements and `runs` full runs of each program,
-    the two programs in alternation, after one discarded warm-up launch each.
-    Run i of the one is paired with run i of the other."""
-    velmora = [os.path.join(build, "app", "velmora")]
-    floor = [os.path.join(build, "bench", "velmora_floor")]
+    """Start-up, memory and idling of each program, then both held side by side.
+
+    `launches` start-up measurements of each, after one discarded warm-up launch
+    each, and `runs` runs of each to its main window for memory and idling; the
+    two programs in alternation, each going first every other time. Then both
+    run at once, their windows side by side, and are held in turn, `runs` times
+    twice each, so that each hold of the one has a hold of the other next to it.
+    """
+    commands = {"velmora": [os.path.join(build, "app", "velmora")],
+                "floor": [os.path.join(build, "bench", "velmora_floor")]}
     xwatch = os.path.join(build, "bench", "xwatch")
     display = Display(xwatch)
-    results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []}}
+    results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []},
+               "holds": {"velmora": [], "floor": []}, "checks": []}
+
+    def alternate(i):
+        return ("velmora", "floor") if i % 2 == 0 else ("floor", "velmora")
+
     try:
-        for command in (velmora, floor):
-            launch_to_hint(display, command)
+        for name in commands:
+            launch_to_hint(display, commands[name])
         for i in range(launches):
-            for name, command in (("velmora", velmora), ("floor", floor)):
-                results["launches"][name].append(launch_to_hint(display, command))
+            for name in alternate(i):
+                results["launches"][name].append(launch_to_hint(display, commands[name]))
         print(f"whole program: {launches} launches of each to the hint box", file=log)
         for i in range(runs):
-            # Each goes first in every other run, so that neither always meets
-            # the machine right after the other.
-            order = (("velmora", velmora), ("floor", floor))
-            for name, command in order if i % 2 == 0 else order[::-1]:
-                r = run_once(display, xwatch, command, name == "floor")
-                results["runs"][name].append(r)
-                print(f"whole program: run {i + 1}/{runs} of {name}" +
-                      (f": {r['error']}" if "error" in r else ""), file=log)
+            for name in alternate(i):
+                program = Program(display, xwatch, commands[name], name == "floor")
+                program.idle()
+                program.close()
+                results["runs"][name].append(program.result)
+            print(f"whole program: run {i + 1}/{runs} of each, memory and idling", file=log)
+
+        programs = {}
+        for name in commands:
+            programs[name] = Program(display, xwatch, commands[name], name == "floor")
+        programs["velmora"].move_to(0, 0)
+        programs["floor"].move_to(640, 0)
+        expected = 0
+        for i in range(runs):
+            held = {}
+            for step in (PLUS_X, MINUS_X):
+                for name in alternate(i):
+                    # The floor has no buttons: it is held at the same point both times.
+                    h = programs[name].hold(step if name == "velmora" else PLUS_X)
+                    results["holds"][name].append(h)
+                    held.setdefault(name, []).append(h)
+            # The cube's displacement in ticks, as the counted ticks put it and as
+            # a screenshot shows it.
+            velmora = programs["velmora"]
+            expected += held["velmora"][0]["ticks"] - held["velmora"][1]["ticks"]
+            net = velmora.offset()
+            ok = net == expected
+            # A short hold whose ticks the screenshot reads absolutely, and back.
+            short = velmora.hold(PLUS_X, SHORT_HOLD_SECONDS)
+            expected += short["ticks"]
+            after = velmora.offset()
+            ok = ok and after == expected
+            back = velmora.hold(MINUS_X, SHORT_HOLD_SECONDS)
+            expected -= back["ticks"]
+            results["checks"].append({"counted": expected, "screenshot_after_long_holds": net,
+                                      "short_hold_ticks": short["ticks"],
+                                      "screenshot_after_short_hold": after, "ok": ok})
+            print(f"whole program: holds {i + 1}/{runs} of each", file=log)
+        for name in list(programs):
+            stderr = programs.pop(name).close()
+            if name == "floor":
+                results["floor_own_counts"] = [int(line.split()[1]) for line in stderr.splitlines()
+                                               if line.startswith("repaints ")]
     finally:
+        for program in programs.values() if "programs" in locals() else ():
+            program.process.kill()
+            program.process.wait()
         display.close()
     return results
 

@@ -4,11 +4,10 @@
 //                     windows, each stamped with CLOCK_MONOTONIC seconds:
 //                       map <t> <window> <pid> <name>
 //                       unmap <t> <window>
-//                       damage <t> <window>
-//                     "damage" means something was drawn into the window: one
-//                     line when its damage goes from empty to non-empty, after
-//                     which the damage is cleared again. A program's present
-//                     shows as a burst of one or a few lines.
+//                       damage <t> <window> <x> <y> <width> <height>
+//                     "damage" means something was drawn into the window, in
+//                     that box; the damage is cleared after each report. A
+//                     program's present shows as a burst of one or a few lines.
 //   xwatch grab <id>  writes the window's picture to standard output as a
 //                     binary PPM.
 #include <xcb/damage.h>
@@ -79,7 +78,7 @@ int Watch(xcb_connection_t* c, xcb_screen_t* screen) {
             auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
             if (e->parent == screen->root && damages.count(e->window) == 0) {
                 xcb_damage_damage_t damage = xcb_generate_id(c);
-                xcb_damage_create(c, damage, e->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                xcb_damage_create(c, damage, e->window, XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
                 damages[e->window] = damage;
             }
         } else if (type == XCB_MAP_NOTIFY) {
@@ -98,7 +97,8 @@ int Watch(xcb_connection_t* c, xcb_screen_t* screen) {
         } else if (type == ext->first_event + XCB_DAMAGE_NOTIFY) {
             auto* e = reinterpret_cast<xcb_damage_notify_event_t*>(event);
             xcb_damage_subtract(c, e->damage, XCB_NONE, XCB_NONE);
-            std::printf("damage %.6f %u\n", t, e->drawable);
+            std::printf("damage %.6f %u %d %d %u %u\n", t, e->drawable, e->area.x, e->area.y,
+                        e->area.width, e->area.height);
         }
         std::free(event);
         xcb_flush(c);
