@@ -256,9 +256,15 @@ bool QtClientWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// The picture does not change with the focus, so unlike the toolkit's
+// default neither change repaints it.
+void QtClientWidget::focusInEvent(QFocusEvent* event) {
+    event->accept();
+}
+
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
     EndHold();
-    QWidget::focusOutEvent(event);
+    event->accept();
 }
 
 void QtClientWidget::hideEvent(QHideEvent* event) {
