@@ -426,15 +426,16 @@ class Session:
         deadline_loop(10, "the hint box to close", lambda: hint not in self.windows("^Velmora$"))
         return self.main_window()
 
-    def main_window(self):
-        def big_window():
-            for w in self.windows("^Velmora$"):
-                _, _, width, height = self.geometry(w)
-                if width >= PICTURE_W and height >= PICTURE_H:
-                    return w
-            return None
+    def big_window(self):
+        """The program's visible window large enough to hold the picture, if any."""
+        for w in self.windows("^Velmora$"):
+            _, _, width, height = self.geometry(w)
+            if width >= PICTURE_W and height >= PICTURE_H:
+                return w
+        return None
 
-        main = deadline_loop(15, "the main window", big_window)
+    def main_window(self):
+        main = deadline_loop(15, "the main window", self.big_window)
         wx, wy, ww, wh = self.geometry(main)
         self.origin = deadline_loop(10, "the 600x400 picture in the main window",
                                     lambda: find_picture(self.screen()))
@@ -442,6 +443,14 @@ class Session:
         check(wx <= px and wy <= py and px + PICTURE_W <= wx + ww and py + PICTURE_H <= wy + wh,
               "the picture at %s lies outside the main window %s" % (self.origin, (wx, wy, ww, wh)))
         return main
+
+    def expect_exit(self, after):
+        """Waits for the program to end on its own and checks its status is 0."""
+        try:
+            status = self.app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise Failure("velmora is still running 15 s after %s" % after)
+        check(status == 0, "velmora ended with status %d after %s" % (status, after))
 
     # --- mouse
 
@@ -639,11 +648,7 @@ def scenario_shell(s):
         check(s.steady_picture() == picture, "the main window's picture changed with the About box")
 
     s.key(main, "Escape")
-    try:
-        status = s.app.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        raise Failure("velmora is still running 15 s after Escape on the main window")
-    check(status == 0, "velmora ended with status %d" % status)
+    s.expect_exit("Escape on the main window")
 
 
 def scenario_frame(s):
@@ -704,11 +709,7 @@ def scenario_frame(s):
     # Close on the window's menu ends the program.
     s.open_menu(main)
     s.key(main, "c")
-    try:
-        status = s.app.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        raise Failure("velmora is still running 15 s after Close on its menu")
-    check(status == 0, "velmora ended with status %d" % status)
+    s.expect_exit("Close on its menu")
 
 
 def scenario_twins(s):
@@ -725,28 +726,16 @@ def scenario_twins(s):
             check(len(hint) == 1, "a copy shows %d windows while its hint box is up" % len(hint))
             copy.key(hint[0], "Return")
 
-        def big_window(copy):
-            for w in copy.windows("^Velmora$"):
-                _, _, width, height = copy.geometry(w)
-                if width >= PICTURE_W and height >= PICTURE_H:
-                    return w
-            return None
-
-        mains = [deadline_loop(15, "the main window of copy %d" % (i + 1),
-                               lambda c=c: big_window(c)) for i, c in enumerate((s, other))]
+        mains = [deadline_loop(15, "the main window of copy %d" % (i + 1), c.big_window)
+                 for i, c in enumerate((s, other))]
         print("two copies each show their main window")
 
         # Ending one leaves the other running.
         for copy, main, alive in ((other, mains[1], s), (s, mains[0], None)):
             copy.key(main, "Escape")
-            try:
-                status = copy.app.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                raise Failure("a copy is still running 15 s after Escape on its main window")
-            check(status == 0, "a copy ended with status %d" % status)
+            copy.expect_exit("Escape on one copy's main window")
             if alive is not None:
-                alive.app_alive()
-                check(big_window(alive) is not None, "ending one copy took the other's window")
+                check(alive.big_window() is not None, "ending one copy took the other's window")
     finally:
         other.stop()
         shutil.rmtree(other.tmp, ignore_errors=True)
