@@ -63,7 +63,6 @@ public:
     BOOL TextOut(int x, int y, const CString& text);
     BOOL DrawIcon(int x, int y, HICON icon);
 
-    CPoint GetCurrentPosition() const { return m_position; }
     winsys::Surface& Target() { return *m_surface; }
 
 protected:

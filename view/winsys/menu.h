@@ -19,7 +19,6 @@ public:
     explicit CMenu(CWnd* owner = nullptr) : m_owner(owner) {}
 
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char16_t* text = nullptr);
-    int GetMenuItemCount() const { return int(m_items.size()); }
     const std::vector<Item>& Items() const { return m_items; }
 
 private:

@@ -1,6 +1,5 @@
 #include "view/winsys/object.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
