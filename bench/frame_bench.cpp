@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/velmoradlg.h"
+#include "bench/bench_start.h"
 #include "scene/projection.h"
 #include "scene/shape.h"
 #include "scene/transforms.h"
@@ -239,12 +240,8 @@ BENCHMARK(BM_Projection);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!StartBenchmarks(argc, argv))
         return 1;
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
     const QFont font = QApplication::font();

@@ -21,6 +21,7 @@
 #include <chrono>
 
 #include "app/velmoradlg.h"
+#include "bench/bench_start.h"
 #include "bench/floor/picture.h"
 #include "scene/shape.h"
 #include "view/velmoradlg_hold.h"
@@ -87,12 +88,8 @@ bool AllExposed() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!StartBenchmarks(argc, argv))
         return 1;
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
 
