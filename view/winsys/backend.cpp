@@ -22,4 +22,17 @@ void SetBackend(Backend* backend) {
     g_backend = backend;
 }
 
+int Backend::SystemMetric(int index) {
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
 } // namespace winsys

@@ -41,6 +41,9 @@ public:
 // Window timers keyed by (window, id). Ticks arrive as WM_TIMER sent to the window.
 class TimerService {
 public:
+    // Periods below this are raised to it, as the system's timers do.
+    static constexpr UINT kMinimumPeriodMs = 10;
+
     virtual ~TimerService() = default;
     // Starts the timer, or restarts it with the new period when it runs.
     virtual void Start(CWnd& wnd, UINT_PTR id, UINT periodMs) = 0;
@@ -71,7 +74,9 @@ public:
 
     virtual TimerService& Timers() = 0;
     virtual const Font& DefaultFont() = 0;
-    virtual int SystemMetric(int index) = 0;
+    // Icon sizes in logical pixels; both backends work in logical pixels, so
+    // the sizes are the classic ones.
+    virtual int SystemMetric(int index);
     // Decodes one image of an icon resource into a bitmap of its size.
     virtual bool DecodeIconImage(const IconImage& image, Bitmap& out) = 0;
 };

@@ -108,19 +108,6 @@ int HeadlessBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     return IDOK;
 }
 
-int HeadlessBackend::SystemMetric(int index) {
-    switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-        return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-        return 16;
-    default:
-        return 0;
-    }
-}
-
 bool HeadlessBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {
     // No image decoder here: each image becomes an opaque square of its size.
     out.width = image.size;

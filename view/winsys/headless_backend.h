@@ -85,7 +85,6 @@ public:
                    UINT type) override;
     TimerService& Timers() override { return m_timers; }
     const Font& DefaultFont() override { return m_font; }
-    int SystemMetric(int index) override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
 
     // For tests.

@@ -11,9 +11,6 @@ namespace winsys {
 
 class ManualTimers : public TimerService {
 public:
-    // Periods below this are raised to it, as the system's timers do.
-    static constexpr UINT kMinimumPeriodMs = 10;
-
     void Start(CWnd& wnd, UINT_PTR id, UINT periodMs) override;
     bool Stop(CWnd& wnd, UINT_PTR id) override;
     void StopAll(CWnd& wnd) override;

@@ -30,7 +30,6 @@
 
 #include "view/winsys/app.h"
 #include "view/winsys/icon.h"
-#include "view/winsys/manual_timers.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/message_map.h"
 #include "view/winsys/wnd.h"
@@ -77,7 +76,6 @@ QtWindow* WindowOf(const CWnd& wnd) {
 }
 
 constexpr int kIconSize = 32;
-constexpr int kSmallIconSize = 16;
 
 } // namespace
 
@@ -486,7 +484,7 @@ QtTimers::~QtTimers() {
 
 void QtTimers::Start(CWnd& wnd, UINT_PTR id, UINT periodMs) {
     const int period =
-        int(std::min<UINT>(std::max(periodMs, ManualTimers::kMinimumPeriodMs), INT_MAX));
+        int(std::min<UINT>(std::max(periodMs, TimerService::kMinimumPeriodMs), INT_MAX));
     const auto key = std::make_pair(static_cast<const CWnd*>(&wnd), id);
     if (auto it = m_timers.find(key); it != m_timers.end()) {
         it->second->start(period);
@@ -620,19 +618,6 @@ const Font& QtBackend::DefaultFont() {
     if (!m_font)
         m_font = RenderFont(QApplication::font());
     return *m_font;
-}
-
-int QtBackend::SystemMetric(int index) {
-    switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-        return kIconSize;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-        return kSmallIconSize;
-    default:
-        return 0;
-    }
 }
 
 bool QtBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {

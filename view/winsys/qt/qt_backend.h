@@ -187,7 +187,6 @@ public:
                    UINT type) override;
     TimerService& Timers() override { return m_timers; }
     const Font& DefaultFont() override;
-    int SystemMetric(int index) override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
 
     // The base units of the toolkit's default user-interface font.
