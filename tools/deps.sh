@@ -24,7 +24,8 @@ velmora_need() {
 
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
-VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils appstream valgrind)
+# dpkg-dev and file: CPack reads the Debian package's dependencies off the binary.
+VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils appstream valgrind dpkg-dev file)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)

@@ -251,20 +251,25 @@ TEST(VersionBlock, Strings) {
     EXPECT_TRUE(winsys::FindVersionString(u"CompanyName").empty());
 }
 
-TEST(DesktopFiles, CarryTheProgramsNameIconAndVersion) {
+TEST(DesktopFiles, CarryTheProgramsNameIdIconAndVersion) {
+    const std::string id = VELMORA_APP_ID;
     const std::string entry = ReadFile(VELMORA_DESKTOP_ENTRY);
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(DesktopValue(entry, "Name"), Narrow(winsys::FindVersionString(u"FileDescription")));
     EXPECT_EQ(DesktopValue(entry, "Exec"), "velmora");
-    EXPECT_EQ(DesktopValue(entry, "Icon"), "velmora");
+    EXPECT_EQ(DesktopValue(entry, "Icon"), id);
 
     const std::string metainfo = ReadFile(VELMORA_METAINFO);
     ASSERT_FALSE(metainfo.empty());
-    const std::string release =
-        "<release version=\"" + Narrow(winsys::FindVersionString(u"ProductVersion")) + "\"";
-    EXPECT_NE(metainfo.find(release), std::string::npos) << release;
-    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">velmora.desktop</launchable>"),
-              std::string::npos);
+    const std::string wanted[] = {
+        "<id>" + id + "</id>",
+        "<launchable type=\"desktop-id\">" + id + ".desktop</launchable>",
+        "<icon type=\"stock\">" + id + "</icon>",
+        "<release version=\"" + Narrow(winsys::FindVersionString(u"ProductVersion")) + "\"",
+        "<screenshot type=\"default\">",
+    };
+    for (const std::string& text : wanted)
+        EXPECT_NE(metainfo.find(text), std::string::npos) << text;
 }
 
 } // namespace

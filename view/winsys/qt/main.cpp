@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     EndStartUp();
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // The desktop entry's id is the application id on Wayland; on X11 the
+    // window class is the application's name, which the entry names as its
+    // StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
     QCoreApplication::setApplicationName(VersionString(u"FileDescription"));
     QCoreApplication::setApplicationVersion(VersionString(u"ProductVersion"));
 

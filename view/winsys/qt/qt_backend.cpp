@@ -280,8 +280,8 @@ void QtClientWidget::changeEvent(QEvent* event) {
 
 QtWindow::QtWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface, QtWindow* owner,
                    const DialogUnits& units)
-    : m_wnd(wnd) {
-    const bool appWindow = (tmpl.exStyle & WS_EX_APPWINDOW) != 0;
+    : m_wnd(wnd), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
+    const bool appWindow = m_appWindow;
     const bool systemMenu = (tmpl.style & WS_SYSMENU) != 0;
     // A fixed frame: a title, and a close button when the window has a system menu.
     Qt::WindowFlags flags =
@@ -440,6 +440,10 @@ void QtWindow::SetIcon(HICON icon, bool big) {
     if (m_icons[ICON_SMALL] != m_icons[ICON_BIG])
         addImages(m_icons[ICON_SMALL]);
     m_widget->setWindowIcon(windowIcon);
+    // The main window's icon stands for the program: the boxes that set none
+    // of their own, the hint box and the About box, show it too.
+    if (m_appWindow)
+        QApplication::setWindowIcon(windowIcon);
 }
 
 void QtWindow::SystemMenuChanged(const CMenu& menu) {

@@ -147,6 +147,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_systemMenu = nullptr;
     HICON m_icons[2] = {nullptr, nullptr};
+    bool m_appWindow = false;
 };
 
 // Window timers on the toolkit's precise timers, which keep their schedule

@@ -1,0 +1,312 @@
+#!/usr/bin/python3
+"""Checks of what a user gets: the installed tree and the Debian package.
+
+    package_check.py install BUILD_DIR APP_ID
+    package_check.py deb BUILD_DIR APP_ID VERSION
+
+"install" installs the build with `cmake --install`, once to a prefix of its
+own and once with DESTDIR, and checks the files, the icons, the binary and the
+desktop files as the desktop will read them. "deb" builds the Debian package
+with CPack, checks its name, fields, dependencies and contents, unpacks it and
+starts the packaged binary under a private Xvfb: it must show the hint box
+and then its main window, both carrying the program's icon and the window
+class its desktop entry names.
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import velmora_e2e as e2e  # noqa: E402
+
+from velmora_e2e import Failure, check  # noqa: E402
+
+ICON_SIZES = (16, 24, 32, 48)
+
+
+def expected_files(app_id):
+    """Every regular file an installation holds, relative to its prefix."""
+    files = {
+        "bin/velmora",
+        "share/applications/%s.desktop" % app_id,
+        "share/metainfo/%s.metainfo.xml" % app_id,
+        "share/icons/hicolor/scalable/apps/%s.svg" % app_id,
+        "share/doc/velmora/copyright",
+        "share/doc/velmora/changelog.gz",
+        "share/man/man1/velmora.1.gz",
+    }
+    files.update("share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, app_id) for n in ICON_SIZES)
+    return files
+
+
+def run(*argv, env=None, cwd=None):
+    done = subprocess.run(argv, capture_output=True, env=env, cwd=cwd, timeout=120)
+    if done.returncode != 0:
+        raise Failure("%s failed (%d):\n%s%s" % (" ".join(argv), done.returncode,
+                                                 done.stdout.decode(errors="replace"),
+                                                 done.stderr.decode(errors="replace")))
+    return done.stdout.decode(errors="replace")
+
+
+def files_under(root):
+    found = set()
+    for top, dirs, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(top, name), root))
+    return found
+
+
+def check_same_files(found, wanted, where):
+    missing, extra = sorted(wanted - found), sorted(found - wanted)
+    check(not missing and not extra, "%s: missing %s, unexpected %s" % (where, missing, extra))
+
+
+def desktop_value(path, key):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(key + "="):
+                return line[len(key) + 1:].rstrip("\n")
+    return None
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", "%s is no PNG" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def png_argb(path):
+    """The image's pixels as 0xAARRGGBB, row by row."""
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True).stdout
+    return [(a << 24) | (r << 16) | (g << 8) | b
+            for r, g, b, a in (raw[i:i + 4] for i in range(0, len(raw), 4))]
+
+
+def check_installed_tree(prefix, app_id):
+    """What the desktop reads from one installation."""
+    check_same_files(files_under(prefix), expected_files(app_id), prefix)
+    share = os.path.join(prefix, "share")
+
+    binary = os.path.join(prefix, "bin", "velmora")
+    check(os.access(binary, os.X_OK), "the installed binary is not executable")
+    # A run path into the build tree would make the installed program load
+    # the build's libraries, or fail once the build is gone.
+    dynamic = run("readelf", "-d", binary)
+    check(not re.search(r"\((RPATH|RUNPATH)\)", dynamic), "the installed binary keeps a run path:\n" + dynamic)
+
+    for n in ICON_SIZES:
+        path = os.path.join(share, "icons/hicolor/%dx%d/apps/%s.png" % (n, n, app_id))
+        check(png_size(path) == (n, n), "the %dx%d icon is %dx%d" % ((n, n) + png_size(path)))
+    svg = ElementTree.parse(os.path.join(share, "icons/hicolor/scalable/apps/%s.svg" % app_id))
+    check(svg.getroot().tag == "{http://www.w3.org/2000/svg}svg", "the scalable icon is no SVG")
+
+    entry = os.path.join(share, "applications", app_id + ".desktop")
+    check(desktop_value(entry, "Exec") == "velmora", "the desktop entry does not start bin/velmora")
+    check(desktop_value(entry, "Icon") == app_id, "the desktop entry names another icon")
+    print(run("desktop-file-validate", entry).strip() or "desktop-file-validate: no complaint")
+    # The whole tree at once: the metadata, the entry it launches and the icon.
+    print(run("appstreamcli", "validate-tree", "--no-net", "--pedantic", prefix).strip())
+
+
+def check_install(build, app_id):
+    tmp = tempfile.mkdtemp(prefix="velmora-install-")
+    try:
+        prefix = os.path.join(tmp, "a prefix")
+        run("cmake", "--install", build, "--prefix", prefix)
+        check_installed_tree(prefix, app_id)
+        print("installed to a prefix of its own: %d files" % len(files_under(prefix)))
+
+        staging = os.path.join(tmp, "staging")
+        env = dict(os.environ, DESTDIR=staging)
+        run("cmake", "--install", build, "--prefix", "/opt/velmora", env=env)
+        check_same_files(files_under(staging), {"opt/velmora/" + f for f in expected_files(app_id)},
+                         "DESTDIR " + staging)
+        check_installed_tree(os.path.join(staging, "opt/velmora"), app_id)
+        print("installed under DESTDIR: nothing outside it")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- the package
+
+
+def installed_version(package):
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${Status} ${Version}", package],
+                          capture_output=True)
+    text = done.stdout.decode()
+    if done.returncode != 0 or not text.startswith("install ok installed "):
+        return None
+    return text.split()[-1]
+
+
+def satisfied(alternatives):
+    """Whether this machine has a package that meets one "a (>= 1) | b" group."""
+    for alternative in alternatives.split("|"):
+        m = re.fullmatch(r"\s*([\w.+-]+)(?::\w+)?\s*(?:\(\s*([<>=]+)\s*([^)\s]+)\s*\))?\s*", alternative)
+        check(m, "cannot read the dependency %r" % alternative)
+        name, op, version = m.groups()
+        have = installed_version(name)
+        if have is None:
+            continue
+        if op is None:
+            return True
+        ops = {">=": "ge", "<=": "le", ">>": "gt", "<<": "lt", "=": "eq"}
+        if subprocess.run(["dpkg", "--compare-versions", have, ops[op], version]).returncode == 0:
+            return True
+    return False
+
+
+def owning_package(library_path):
+    # dpkg -S answers "libqt6widgets6:amd64: /usr/lib/.../libQt6Widgets.so.6.4.2".
+    real = os.path.realpath(library_path)
+    for path in (library_path, real):
+        done = subprocess.run(["dpkg", "-S", path], capture_output=True)
+        if done.returncode == 0:
+            return done.stdout.decode().split(":")[0]
+    return None
+
+
+def check_depends(binary, depends):
+    groups = [g.strip() for g in depends.split(",") if g.strip()]
+    names = {re.match(r"[\w.+-]+", g).group(0) for g in groups}
+    # Every Qt library the binary links is a declared dependency.
+    resolved = dict(re.findall(r"^\s*(\S+) => (\S+)", run("ldd", binary), re.M))
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", run("readelf", "-d", binary))
+    qt = [lib for lib in needed if lib.startswith("libQt6")]
+    check(qt, "the packaged binary links no Qt 6 library: %s" % needed)
+    for lib in needed:
+        check(lib in resolved, "%s is not found on this machine" % lib)
+        package = owning_package(resolved[lib])
+        check(package is not None, "no package holds %s" % resolved[lib])
+        check(package in names, "%s comes from %s, which the package does not depend on (%s)"
+              % (lib, package, depends))
+    # And each dependency is one this machine can meet, version included.
+    for group in groups:
+        check(satisfied(group), "the dependency %r is not met by the installed packages" % group)
+    return qt
+
+
+def check_window_identity(session, window, entry, icon_dir, app_id):
+    """The window carries the class its desktop entry names, and the program's icon."""
+    wm_class = session.run("xprop", "-id", window, "-notype", "WM_CLASS").stdout.decode()
+    m = re.search(r'WM_CLASS = "([^"]*)", "([^"]*)"', wm_class)
+    check(m, "the window has no WM_CLASS: %s" % wm_class.strip())
+    wanted = desktop_value(entry, "StartupWMClass")
+    check(m.group(2) == wanted, "the window's class is %r, the desktop entry's StartupWMClass %r"
+          % (m.group(2), wanted))
+
+    text = session.run("xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON").stdout.decode()
+    check("=" in text, "the window has no icon: %s" % text.strip())
+    values = [int(v) for v in text.split("=", 1)[1].replace("\n", "").split(",")]
+    images, at = {}, 0
+    while at + 2 <= len(values):
+        w, h = values[at], values[at + 1]
+        images[(w, h)] = values[at + 2:at + 2 + w * h]
+        at += 2 + w * h
+    check(sorted(images) == [(n, n) for n in ICON_SIZES],
+          "the window's icon has the sizes %s" % sorted(images))
+    for n in ICON_SIZES:
+        want = png_argb(os.path.join(icon_dir, "%dx%d/apps/%s.png" % (n, n, app_id)))
+        got = images[(n, n)]
+        # Where a pixel is fully transparent its colour is nobody's business.
+        same = all(g == w or (g >> 24 == 0 and w >> 24 == 0) for g, w in zip(got, want))
+        check(len(got) == len(want) and same, "the window's %dx%d icon is not the installed one" % (n, n))
+
+
+def check_deb(build, app_id, version):
+    arch = run("dpkg", "--print-architecture").strip()
+    tmp = tempfile.mkdtemp(prefix="velmora-deb-")
+    session = None
+    try:
+        out = os.path.join(tmp, "out")
+        run("cpack", "-G", "DEB", "-B", out, "--config", os.path.join(build, "CPackConfig.cmake"))
+        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+        name = "velmora_%s_%s.deb" % (version, arch)
+        check(debs == [name], "CPack made %s, not %s" % (debs, name))
+        deb = os.path.join(out, name)
+        print("built %s (%d bytes)" % (name, os.path.getsize(deb)))
+
+        fields = {}
+        for key in ("Package", "Version", "Architecture", "Depends", "Recommends", "Maintainer"):
+            fields[key] = run("dpkg-deb", "-f", deb, key).strip()
+        check(fields["Package"] == "velmora" and fields["Version"] == version
+              and fields["Architecture"] == arch, "the package's fields are %s" % fields)
+        check(fields["Maintainer"], "the package names no maintainer")
+
+        # Its contents: the installed files under /usr, owned by root, with
+        # only the binary executable.
+        listing = run("dpkg-deb", "-c", deb)
+        regular = {}
+        for line in listing.splitlines():
+            parts = line.split(None, 5)
+            check(parts[1] == "root/root", "a file is owned by %s: %s" % (parts[1], line))
+            if parts[0].startswith("-"):
+                regular[parts[5]] = parts[0]
+        check_same_files(set(regular), {"./usr/" + f for f in expected_files(app_id)}, name)
+        for path, mode in regular.items():
+            want = "-rwxr-xr-x" if path == "./usr/bin/velmora" else "-rw-r--r--"
+            check(mode == want, "%s has the mode %s" % (path, mode))
+
+        root = os.path.join(tmp, "root")
+        run("dpkg-deb", "-x", deb, root)
+        binary = os.path.join(root, "usr/bin/velmora")
+        qt = check_depends(binary, fields["Depends"])
+        print("Depends: %s" % fields["Depends"])
+        print("it links %s; each comes from a declared dependency" % ", ".join(qt))
+
+        # The packaged program runs on its own, away from the build tree.
+        entry = os.path.join(root, "usr/share/applications", app_id + ".desktop")
+        icons = os.path.join(root, "usr/share/icons/hicolor")
+        session = e2e.Session(binary, "package")
+        session.start_server()
+        session.start_app()
+        hint = session.hint_box()
+        check_window_identity(session, hint, entry, icons, app_id)
+        print("the packaged binary shows the hint box, with the program's class and icon")
+        main = session.dismiss_hint(hint)
+        check_window_identity(session, main, entry, icons, app_id)
+        print("and then its main window, with the same class and icon")
+        session.key(main, "Escape")
+        session.expect_exit("Escape on the main window")
+    except Failure:
+        if session is not None:
+            path = session.save_failure_screen()
+            if path:
+                print("screen at the failure: %s" % path, file=sys.stderr)
+            if session.app is not None:
+                print("--- velmora output ---\n%s" % session.read_log(session.app_log), file=sys.stderr)
+        raise
+    finally:
+        if session is not None:
+            session.stop()
+            shutil.rmtree(session.tmp, ignore_errors=True)
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main(argv):
+    try:
+        if len(argv) == 4 and argv[1] == "install":
+            check_install(os.path.abspath(argv[2]), argv[3])
+        elif len(argv) == 5 and argv[1] == "deb":
+            check_deb(os.path.abspath(argv[2]), argv[3], argv[4])
+        else:
+            print("\n".join(__doc__.strip().splitlines()[2:4]), file=sys.stderr)
+            return 2
+    except Failure as failure:
+        print("FAIL: %s" % failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.stdout.reconfigure(line_buffering=True)
+    sys.exit(main(sys.argv))
