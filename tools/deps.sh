@@ -24,8 +24,11 @@ velmora_need() {
 
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
-# dpkg-dev and file: CPack reads the Debian package's dependencies off the binary.
-VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core desktop-file-utils appstream valgrind dpkg-dev file)
+# dpkg-dev and file: CPack reads the Debian package's dependencies off the
+# binary. weston and qt6-wayland: the packaged program is tried on a headless
+# Wayland compositor too.
+VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+    desktop-file-utils appstream valgrind dpkg-dev file weston qt6-wayland)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)

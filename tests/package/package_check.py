@@ -10,7 +10,8 @@ desktop files as the desktop will read them. "deb" builds the Debian package
 with CPack, checks its name, fields, dependencies and contents, unpacks it and
 starts the packaged binary under a private Xvfb: it must show the hint box
 and then its main window, both carrying the program's icon and the window
-class its desktop entry names.
+class its desktop entry names. Under a headless Wayland compositor its window
+must carry the desktop entry's id as its application id.
 """
 
 import os
@@ -222,6 +223,41 @@ def check_window_identity(session, window, entry, icon_dir, app_id):
         check(len(got) == len(want) and same, "the window's %dx%d icon is not the installed one" % (n, n))
 
 
+def check_wayland_app_id(binary, app_id, tmp):
+    """On a Wayland desktop the program's windows carry the desktop entry's id
+    as their application id. A headless compositor shows them, and the
+    client's own protocol log tells what it asked for."""
+    runtime = os.path.join(tmp, "wayland-runtime")
+    os.mkdir(runtime, 0o700)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["XDG_RUNTIME_DIR"] = runtime
+    procs = []
+    try:
+        with open(os.path.join(tmp, "weston.log"), "w+") as weston_log, \
+                open(os.path.join(tmp, "wayland-client.log"), "w+") as client_log:
+            procs.append(subprocess.Popen(
+                ["weston", "--no-config", "--backend=headless-backend.so", "--socket=velmora-test",
+                 "--idle-time=0"], env=env, stdout=weston_log, stderr=subprocess.STDOUT,
+                preexec_fn=e2e.die_with_parent))
+            e2e.deadline_loop(15, "the compositor's socket",
+                              lambda: os.path.exists(os.path.join(runtime, "velmora-test")))
+            env.update(WAYLAND_DISPLAY="velmora-test", QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+            procs.append(subprocess.Popen([binary], env=env, stdout=client_log, stderr=subprocess.STDOUT,
+                                          preexec_fn=e2e.die_with_parent))
+
+            def asked():
+                check(procs[1].poll() is None, "velmora ended on Wayland with status %s:\n%s"
+                      % (procs[1].returncode, open(client_log.name).read()[-2000:]))
+                return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', open(client_log.name).read())
+
+            ids = e2e.deadline_loop(30, "a Wayland window with an application id", asked)
+            check(set(ids) == {app_id}, "the Wayland windows ask for the application ids %s" % ids)
+    finally:
+        for proc in reversed(procs):
+            proc.kill()
+            proc.wait()
+
+
 def check_deb(build, app_id, version):
     arch = run("dpkg", "--print-architecture").strip()
     tmp = tempfile.mkdtemp(prefix="velmora-deb-")
@@ -277,6 +313,9 @@ def check_deb(build, app_id, version):
         print("and then its main window, with the same class and icon")
         session.key(main, "Escape")
         session.expect_exit("Escape on the main window")
+
+        check_wayland_app_id(binary, app_id, tmp)
+        print("on Wayland its window's application id is %s" % app_id)
     except Failure:
         if session is not None:
             path = session.save_failure_screen()
