@@ -24,11 +24,14 @@ velmora_need() {
 
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
-# dpkg-dev and file: CPack reads the Debian package's dependencies off the
-# binary. weston and qt6-wayland: the packaged program is tried on a headless
-# Wayland compositor too.
+# tools/package: CPack reads the Debian package's dependencies off the binary
+# with dpkg-shlibdeps, which needs file.
+VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
+# The tests also build the package, have lintian review it, and try the
+# packaged program on a headless Wayland compositor (weston, with the
+# toolkit's Wayland platform).
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-    desktop-file-utils appstream valgrind dpkg-dev file weston qt6-wayland)
+    desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)

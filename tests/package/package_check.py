@@ -7,10 +7,10 @@
 "install" installs the build with `cmake --install`, once to a prefix of its
 own and once with DESTDIR, and checks the files, the icons, the binary and the
 desktop files as the desktop will read them. "deb" builds the Debian package
-with CPack, checks its name, fields, dependencies and contents, unpacks it and
-starts the packaged binary under a private Xvfb: it must show the hint box
-and then its main window, both carrying the program's icon and the window
-class its desktop entry names. Under a headless Wayland compositor its window
+with CPack, checks its name, fields, dependencies and contents, has lintian
+review it, unpacks it and starts the packaged binary under a private Xvfb: it
+must show the hint box and then its main window, both carrying the program's
+icon and the window class its desktop entry names. Under a headless Wayland compositor its window
 must carry the desktop entry's id as its application id.
 """
 
@@ -270,6 +270,10 @@ def check_deb(build, app_id, version):
         check(debs == [name], "CPack made %s, not %s" % (debs, name))
         deb = os.path.join(out, name)
         print("built %s (%d bytes)" % (name, os.path.getsize(deb)))
+
+        # Debian's own review of a package: no error and no warning.
+        run("lintian", "--fail-on", "error,warning", deb)
+        print("lintian: no error, no warning")
 
         fields = {}
         for key in ("Package", "Version", "Architecture", "Depends", "Recommends", "Maintainer"):
