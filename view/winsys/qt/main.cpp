@@ -94,6 +94,15 @@ int main(int argc, char** argv) {
         std::fputs("velmora: no display: set DISPLAY or WAYLAND_DISPLAY\n", stderr);
         return 1;
     }
+    // The Wayland library finds a display by name in XDG_RUNTIME_DIR, and
+    // without one it complains on stderr itself, out of the toolkit's reach.
+    const QByteArray wayland = Environment("WAYLAND_DISPLAY");
+    if (UsesWayland() && !wayland.startsWith('/') && Environment("XDG_RUNTIME_DIR").isEmpty()) {
+        std::fprintf(stderr,
+                     "velmora: cannot open Wayland display '%s': XDG_RUNTIME_DIR is not set\n",
+                     wayland.isEmpty() ? "wayland-0" : wayland.constData());
+        return 1;
+    }
     g_previousHandler = qInstallMessageHandler(OnMessage);
 
     QApplication application(argc, argv);
