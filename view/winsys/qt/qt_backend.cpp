@@ -281,11 +281,10 @@ void QtClientWidget::changeEvent(QEvent* event) {
 QtWindow::QtWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface, QtWindow* owner,
                    const DialogUnits& units)
     : m_wnd(wnd), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
-    const bool appWindow = m_appWindow;
     const bool systemMenu = (tmpl.style & WS_SYSMENU) != 0;
     // A fixed frame: a title, and a close button when the window has a system menu.
     Qt::WindowFlags flags =
-        (appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        (m_appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (systemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     m_widget = new QtWindowWidget(wnd, flags);
@@ -304,7 +303,7 @@ QtWindow::QtWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface, QtWi
     // The window manager's own window menu cannot be extended, so the system
     // menu becomes a menu bar of one menu. Only the application's main window
     // gets it: on a small box such as the About box it would be clutter.
-    if (systemMenu && appWindow) {
+    if (systemMenu && m_appWindow) {
         m_menuBar = new QMenuBar(m_widget);
         m_menuBar->setNativeMenuBar(false);
         m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
