@@ -314,6 +314,19 @@ class Session:
                 except subprocess.TimeoutExpired:
                     pass
 
+    def close(self):
+        """Stops everything the session started and removes its files."""
+        self.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def report_failure(self):
+        """Tells what the screen and the program showed when a check failed."""
+        path = self.save_failure_screen()
+        if path:
+            print("screen at the failure: %s" % path, file=sys.stderr)
+        if self.app is not None:
+            print("--- velmora output ---\n%s" % self.read_log(self.app_log), file=sys.stderr)
+
     def read_log(self, f):
         f.flush()
         f.seek(0)
@@ -737,8 +750,7 @@ def scenario_twins(s):
             if alive is not None:
                 check(alive.big_window() is not None, "ending one copy took the other's window")
     finally:
-        other.stop()
-        shutil.rmtree(other.tmp, ignore_errors=True)
+        other.close()
 
 
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins}
@@ -763,15 +775,10 @@ def main(argv):
         SCENARIOS[name](s)
     except Failure as failure:
         print("FAIL: %s" % failure, file=sys.stderr)
-        path = s.save_failure_screen()
-        if path:
-            print("screen at the failure: %s" % path, file=sys.stderr)
-        if s.app is not None:
-            print("--- velmora output ---\n%s" % s.read_log(s.app_log), file=sys.stderr)
+        s.report_failure()
         return 1
     finally:
-        s.stop()
-        shutil.rmtree(s.tmp, ignore_errors=True)
+        s.close()
     print("%s passed in %.1f s" % (name, time.monotonic() - began))
     log = s.read_log(s.app_log) if s.app is not None else ""
     if log.strip():

@@ -14,6 +14,7 @@ icon and the window class its desktop entry names. Under a headless Wayland comp
 must carry the desktop entry's id as its application id.
 """
 
+import filecmp
 import os
 import re
 import shutil
@@ -131,8 +132,14 @@ def check_install(build, app_id):
         run("cmake", "--install", build, "--prefix", "/opt/velmora", env=env)
         check_same_files(files_under(staging), {"opt/velmora/" + f for f in expected_files(app_id)},
                          "DESTDIR " + staging)
-        check_installed_tree(os.path.join(staging, "opt/velmora"), app_id)
-        print("installed under DESTDIR: nothing outside it")
+        # Nothing in the files depends on where they go, so the staged tree
+        # is the first one again, byte for byte and mode for mode.
+        staged = os.path.join(staging, "opt/velmora")
+        for f in expected_files(app_id):
+            a, b = os.path.join(prefix, f), os.path.join(staged, f)
+            check(filecmp.cmp(a, b, shallow=False) and os.stat(a).st_mode == os.stat(b).st_mode,
+                  "%s differs between the two installations" % f)
+        print("installed under DESTDIR: nothing outside it, the same files")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -275,12 +282,13 @@ def check_deb(build, app_id, version):
         run("lintian", "--fail-on", "error,warning", deb)
         print("lintian: no error, no warning")
 
-        fields = {}
-        for key in ("Package", "Version", "Architecture", "Depends", "Recommends", "Maintainer"):
-            fields[key] = run("dpkg-deb", "-f", deb, key).strip()
-        check(fields["Package"] == "velmora" and fields["Version"] == version
-              and fields["Architecture"] == arch, "the package's fields are %s" % fields)
-        check(fields["Maintainer"], "the package names no maintainer")
+        fields = dict(re.findall(r"^([\w-]+): (.*)$",
+                                 run("dpkg-deb", "-f", deb, "Package", "Version", "Architecture",
+                                     "Depends", "Maintainer"), re.M))
+        check(fields.get("Package") == "velmora" and fields.get("Version") == version
+              and fields.get("Architecture") == arch, "the package's fields are %s" % fields)
+        check(fields.get("Maintainer") and fields.get("Depends"),
+              "the package names no maintainer or no dependency")
 
         # Its contents: the installed files under /usr, owned by root, with
         # only the binary executable.
@@ -322,16 +330,11 @@ def check_deb(build, app_id, version):
         print("on Wayland its window's application id is %s" % app_id)
     except Failure:
         if session is not None:
-            path = session.save_failure_screen()
-            if path:
-                print("screen at the failure: %s" % path, file=sys.stderr)
-            if session.app is not None:
-                print("--- velmora output ---\n%s" % session.read_log(session.app_log), file=sys.stderr)
+            session.report_failure()
         raise
     finally:
         if session is not None:
-            session.stop()
-            shutil.rmtree(session.tmp, ignore_errors=True)
+            session.close()
         shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -173,8 +173,7 @@ def run(e2e, binary, source_dir):
         print("--- memcheck log ---\n%s" % read_logs(s.tmp), file=sys.stderr)
         return 1
     finally:
-        s.stop()
-        shutil.rmtree(s.tmp, ignore_errors=True)
+        s.close()
     return 0
 
 
