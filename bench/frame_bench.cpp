@@ -25,6 +25,7 @@
 #include "scene/transforms.h"
 #include "view/winsys/headless_backend.h"
 #include "view/winsys/qt/qt_backend.h"
+#include "view/winsys/qt/qt_glyphs.h"
 
 namespace {
 

@@ -389,7 +389,7 @@ TEST_F(QtBackendTest, ClosingTheWindowCancelsAndTheWindowStays) {
 TEST_F(QtBackendTest, FixedTemplateGivesExactClientSize) {
     TestDlg dlg(kMainId);
     RunModal(dlg, [](TestDlg& d) {
-        winsys::QtWindow& w = d.Window();
+        winsys::QtNativeWindow& w = d.Window();
         CRect rect;
         d.GetClientRect(&rect);
         EXPECT_EQ(rect, CRect(0, 0, 600, 400));

@@ -151,8 +151,8 @@ std::vector<Message> TestDlg::Received(UINT message) const {
     return found;
 }
 
-winsys::QtWindow& TestDlg::Window() const {
-    return *static_cast<winsys::QtWindow*>(Native());
+winsys::QtNativeWindow& TestDlg::Window() const {
+    return *static_cast<winsys::QtNativeWindow*>(Native());
 }
 
 QtFixture::QtFixture() : m_resources(TestResources()), m_watchdog(new QTimer) {

@@ -10,6 +10,8 @@
 
 #include "view/winsys/dialog.h"
 #include "view/winsys/qt/qt_backend.h"
+#include "view/winsys/qt/qt_client_widget.h"
+#include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/resources.h"
 
 class QObject;
@@ -43,7 +45,7 @@ public:
 
     // The messages of one kind received so far, in order.
     std::vector<Message> Received(UINT message) const;
-    winsys::QtWindow& Window() const;
+    winsys::QtNativeWindow& Window() const;
 
     // Runs inside WM_INITDIALOG, after the base class's initialisation.
     std::function<void(TestDlg&)> onInit;

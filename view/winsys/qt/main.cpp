@@ -12,6 +12,7 @@
 
 #include "view/winsys/app.h"
 #include "view/winsys/qt/qt_backend.h"
+#include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/resources.h"
 
 namespace {
@@ -81,11 +82,6 @@ bool NeedsDisplay() {
     return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
 }
 
-QString VersionString(std::u16string_view key) {
-    const std::u16string_view value = winsys::FindVersionString(key);
-    return QString::fromUtf16(value.data(), qsizetype(value.size()));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,8 +107,10 @@ int main(int argc, char** argv) {
     // window class is the application's name, which the entry names as its
     // StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
-    QCoreApplication::setApplicationName(VersionString(u"FileDescription"));
-    QCoreApplication::setApplicationVersion(VersionString(u"ProductVersion"));
+    QCoreApplication::setApplicationName(
+        winsys::ToQString(winsys::FindVersionString(u"FileDescription")));
+    QCoreApplication::setApplicationVersion(
+        winsys::ToQString(winsys::FindVersionString(u"ProductVersion")));
 
     winsys::QtBackend backend;
     winsys::SetBackend(&backend);

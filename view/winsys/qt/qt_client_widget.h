@@ -1,0 +1,52 @@
+// The client area of a window: shows the CWnd's surface at an integer scale
+// and reports the left button in client pixels. It ends a hold itself when
+// the button's release can no longer arrive.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace winsys {
+
+struct Surface;
+class QtTopLevelWidget;
+
+class QtClientWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface);
+
+    // The client pixel under a position in this widget's logical coordinates.
+    QPoint ToClient(QPointF position) const;
+    // Device pixels per surface pixel: whole numbers only, so the picture stays crisp.
+    int Scale() const;
+    // The button-up that will never come: the pointer grab is gone while the
+    // left button is held, so the window ends the hold itself, once.
+    void EndHold();
+    void Detach() { m_surface = nullptr; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Where the picture starts, in device pixels from the widget's corner.
+    QPoint DeviceOffset() const;
+
+    QtTopLevelWidget& m_window;
+    const Surface* m_surface;
+    bool m_showsSurface;
+    bool m_leftHeld = false;
+    QPoint m_lastPoint;
+};
+
+} // namespace winsys

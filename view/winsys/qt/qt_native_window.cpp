@@ -1,0 +1,239 @@
+#include "view/winsys/qt/qt_native_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/winsys/app.h"
+#include "view/winsys/icon.h"
+#include "view/winsys/menu.h"
+#include "view/winsys/message_map.h"
+#include "view/winsys/qt/qt_client_widget.h"
+#include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_top_level_widget.h"
+#include "view/winsys/surface.h"
+
+namespace winsys {
+namespace {
+
+QString AppName() {
+    if (const CWinApp* app = AfxGetApp(); app != nullptr && app->m_pszAppName != nullptr)
+        return QString::fromUtf16(app->m_pszAppName);
+    return QCoreApplication::applicationName();
+}
+
+constexpr int kIconSize = 32;
+
+} // namespace
+
+QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface,
+                               QtNativeWindow* owner, const DialogUnits& units)
+    : m_wnd(wnd), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
+    const bool systemMenu = (tmpl.style & WS_SYSMENU) != 0;
+    // A fixed frame: a title, and a close button when the window has a system menu.
+    Qt::WindowFlags flags =
+        (m_appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (systemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    m_widget = new QtTopLevelWidget(wnd, flags);
+    m_widget->setWindowTitle(ToQString(tmpl.caption));
+    m_widget->setWindowModality(Qt::ApplicationModal);
+
+    m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
+                         tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
+    surface.Resize(m_clientSize.width(), m_clientSize.height());
+
+    auto* layout = new QVBoxLayout(m_widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The window takes the size of its contents and keeps it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window manager's own window menu cannot be extended, so the system
+    // menu becomes a menu bar of one menu. Only the application's main window
+    // gets it: on a small box such as the About box it would be clutter.
+    if (systemMenu && m_appWindow) {
+        m_menuBar = new QMenuBar(m_widget);
+        m_menuBar->setNativeMenuBar(false);
+        m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
+        layout->setMenuBar(m_menuBar);
+    }
+    m_client = new QtClientWidget(*m_widget, surface, m_clientSize, tmpl.controls.empty());
+    layout->addWidget(m_client);
+    m_widget->SetClient(m_client);
+    AddControls(tmpl, units);
+    if (m_widget->DefaultButton() != nullptr)
+        m_widget->DefaultButton()->setFocus();
+    else
+        m_client->setFocus();
+
+    if (owner != nullptr && owner->Widget() != nullptr) {
+        // Owned, not a child: disabling the owner must leave this window alone.
+        owner->Widget()->winId();
+        m_widget->winId();
+        if (QWindow* handle = m_widget->windowHandle())
+            handle->setTransientParent(owner->Widget()->windowHandle());
+    }
+}
+
+QtNativeWindow::~QtNativeWindow() {
+    if (modalLoop != nullptr)
+        modalLoop->exit();
+    if (m_widget == nullptr)
+        return;
+    m_widget->Detach();
+    if (m_widget->IsDispatching()) {
+        // Destroyed from inside one of its own handlers: the widget goes once
+        // the event that is being handled is done with it.
+        m_widget->hide();
+        m_widget->deleteLater();
+    } else {
+        delete m_widget.data();
+    }
+}
+
+void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
+    for (const DialogControl& control : tmpl.controls) {
+        const QRect area(units.X(control.x), units.Y(control.y), units.X(control.cx),
+                         units.Y(control.cy));
+        switch (control.kind) {
+        case ControlKind::Icon: {
+            // An icon control takes the size of the icon, as on the original system.
+            auto* label = new QLabel(m_client);
+            label->setGeometry(area.x(), area.y(), kIconSize, kIconSize);
+            if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
+                const qreal dpr = m_widget->devicePixelRatioF();
+                if (const Bitmap* image = icon->Best(int(std::lround(kIconSize * dpr)))) {
+                    QPixmap pixmap = QPixmap::fromImage(ToImage(*image));
+                    pixmap.setDevicePixelRatio(qreal(std::max(image->width, 1)) / kIconSize);
+                    label->setPixmap(pixmap);
+                }
+            }
+            break;
+        }
+        case ControlKind::Text: {
+            // Plain text: an ampersand is shown as itself, never as a mnemonic.
+            auto* label = new QLabel(m_client);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(ToQString(control.text));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setGeometry(area);
+            break;
+        }
+        case ControlKind::DefaultButton:
+        case ControlKind::Button: {
+            auto* button = new QPushButton(ToQString(control.text), m_client);
+            button->setGeometry(area);
+            const UINT id = UINT(control.id);
+            QtTopLevelWidget* widget = m_widget;
+            QObject::connect(button, &QPushButton::clicked, widget,
+                             [widget, id] { widget->Send(WM_COMMAND, MakeCommandWParam(id), 0); });
+            if (control.kind == ControlKind::DefaultButton) {
+                button->setDefault(true);
+                m_widget->SetDefaultButton(button);
+            } else {
+                button->setAutoDefault(false);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void QtNativeWindow::Show() {
+    if (m_widget == nullptr)
+        return;
+    m_widget->show();
+    m_widget->raise();
+    m_widget->activateWindow();
+}
+
+bool QtNativeWindow::IsVisible() const {
+    return m_widget != nullptr && m_widget->isVisible();
+}
+
+bool QtNativeWindow::IsMinimized() const {
+    return m_widget != nullptr && m_widget->isMinimized();
+}
+
+void QtNativeWindow::Minimize() {
+    if (m_widget != nullptr)
+        m_widget->showMinimized();
+}
+
+void QtNativeWindow::SetEnabled(bool enabled) {
+    if (m_widget != nullptr)
+        m_widget->setEnabled(enabled);
+}
+
+void QtNativeWindow::Present() {
+    // At once, not at the loop's next turn: a frame drawn on a tick shows within the tick.
+    if (m_client != nullptr && m_client->isVisible())
+        m_client->repaint();
+}
+
+void QtNativeWindow::SetIcon(HICON icon, bool big) {
+    m_icons[big ? ICON_BIG : ICON_SMALL] = icon;
+    if (m_widget == nullptr)
+        return;
+    // One icon with every size of both, so the desktop picks what it needs.
+    QIcon windowIcon;
+    auto addImages = [&windowIcon](HICON each) {
+        if (each == nullptr)
+            return;
+        for (const Bitmap& image : each->images)
+            windowIcon.addPixmap(QPixmap::fromImage(ToImage(image)));
+    };
+    addImages(m_icons[ICON_BIG]);
+    if (m_icons[ICON_SMALL] != m_icons[ICON_BIG])
+        addImages(m_icons[ICON_SMALL]);
+    m_widget->setWindowIcon(windowIcon);
+    // The main window's icon stands for the program: the boxes that set none
+    // of their own, the hint box and the About box, show it too.
+    if (m_appWindow)
+        QApplication::setWindowIcon(windowIcon);
+}
+
+void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
+    if (m_systemMenu == nullptr)
+        return;
+    m_systemMenu->clear();
+    for (const CMenu::Item& item : menu.Items()) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            m_systemMenu->addSeparator();
+            continue;
+        }
+        QString text = ToQString(item.text);
+        QString shortcut;
+        if (const qsizetype tab = text.indexOf(u'\t'); tab >= 0) {
+            shortcut = text.mid(tab + 1);
+            text.truncate(tab);
+        }
+        QAction* action = m_systemMenu->addAction(text);
+        if (!shortcut.isEmpty()) {
+            // Shown beside the entry; the key itself belongs to the window manager.
+            action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        const UINT id = item.id;
+        QtTopLevelWidget* widget = m_widget;
+        // Queued: the command runs once the menu has closed, as it would after
+        // the system's menu loop.
+        QObject::connect(
+            action, &QAction::triggered, widget,
+            [widget, id] { widget->Send(WM_SYSCOMMAND, id, 0); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace winsys

@@ -1,0 +1,73 @@
+// The layer's native window on the toolkit: built from a dialog template into
+// a top-level widget with, for the application's window, the system menu as a
+// menu bar, the client widget below it and the template's controls on it.
+// The CWnd owns it; it owns the widgets.
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+
+#include "view/winsys/backend.h"
+#include "view/winsys/qt/qt_top_level_widget.h"
+
+class QEventLoop;
+class QMenu;
+class QMenuBar;
+
+namespace winsys {
+
+struct Surface;
+class QtClientWidget;
+
+// Dialog base units of a font: dialog units scale by these.
+struct DialogUnits {
+    int baseX = 1;
+    int baseY = 1;
+    int X(int dlu) const { return (dlu * baseX + 2) / 4; }
+    int Y(int dlu) const { return (dlu * baseY + 4) / 8; }
+};
+
+class QtNativeWindow : public NativeWindow {
+public:
+    QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface, QtNativeWindow* owner,
+                   const DialogUnits& units);
+    ~QtNativeWindow() override;
+    QtNativeWindow(const QtNativeWindow&) = delete;
+    QtNativeWindow& operator=(const QtNativeWindow&) = delete;
+
+    void Show() override;
+    bool IsVisible() const override;
+    bool IsMinimized() const override;
+    void Minimize() override;
+    void SetEnabled(bool enabled) override;
+    int ClientWidth() const override { return m_clientSize.width(); }
+    int ClientHeight() const override { return m_clientSize.height(); }
+    void Present() override;
+    void SetIcon(HICON icon, bool big) override;
+    void SystemMenuChanged(const CMenu& menu) override;
+
+    // For the backend and for tests.
+    CWnd& Target() const { return m_wnd; }
+    QtTopLevelWidget* Widget() const { return m_widget; }
+    QtClientWidget* Client() const { return m_client; }
+    QMenuBar* MenuBar() const { return m_menuBar; }
+    QMenu* SystemMenu() const { return m_systemMenu; }
+
+    // The modal run of this window, while one is going on.
+    QEventLoop* modalLoop = nullptr;
+    bool modalEndPending = false;
+
+private:
+    void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
+
+    CWnd& m_wnd;
+    QSize m_clientSize;
+    QPointer<QtTopLevelWidget> m_widget;
+    QtClientWidget* m_client = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QMenu* m_systemMenu = nullptr;
+    HICON m_icons[2] = {nullptr, nullptr};
+    bool m_appWindow = false;
+};
+
+} // namespace winsys

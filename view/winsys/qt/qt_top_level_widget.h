@@ -1,0 +1,49 @@
+// The toolkit's top-level window of one CWnd: a dialog widget that holds the
+// menu bar and the client widget. It decides what keys and the window
+// manager's close button do, and hands every event it acts on to the CWnd as
+// a message. It never closes or deletes itself; its QtNativeWindow owns it.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+
+#include "view/winsys/types.h"
+
+class CWnd;
+
+namespace winsys {
+
+class QtClientWidget;
+
+class QtTopLevelWidget : public QDialog {
+    Q_OBJECT
+
+public:
+    QtTopLevelWidget(CWnd& wnd, Qt::WindowFlags flags);
+
+    // Sends a message to the CWnd, unless the window has been detached from it.
+    void Send(UINT message, WPARAM wParam, LPARAM lParam);
+    // Lets the CWnd paint, if it still needs to.
+    void UpdateTarget();
+    // The CWnd is letting go of its window: nothing may reach it any more.
+    void Detach();
+    bool IsDispatching() const { return m_dispatching > 0; }
+
+    void SetClient(QtClientWidget* client) { m_client = client; }
+    void SetDefaultButton(QPushButton* button) { m_defaultButton = button; }
+    QPushButton* DefaultButton() const { return m_defaultButton; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    CWnd* m_wnd;
+    int m_dispatching = 0;
+    QtClientWidget* m_client = nullptr;
+    QPointer<QPushButton> m_defaultButton;
+};
+
+} // namespace winsys
