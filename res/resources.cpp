@@ -148,12 +148,17 @@ constexpr VersionResource kVersionBlock = {
 
 const winsys::ResourceTable& winsys::ProgramResources() {
     // The images live in another translation unit, so the icon tables are
-    // built on first use rather than during static initialisation.
+    // built on first use rather than during static initialisation. Images 1
+    // to 4 are the icon at scale 1; the larger ones that follow give scaled
+    // screens an image made for their size.
     static const IconImage images[] = {
         {.imageId = 1, .size = 48, .bitsPerPixel = 32, .png = res::IconPng(48)},
         {.imageId = 2, .size = 32, .bitsPerPixel = 32, .png = res::IconPng(32)},
         {.imageId = 3, .size = 24, .bitsPerPixel = 32, .png = res::IconPng(24)},
         {.imageId = 4, .size = 16, .bitsPerPixel = 32, .png = res::IconPng(16)},
+        {.imageId = 5, .size = 128, .bitsPerPixel = 32, .png = res::IconPng(128)},
+        {.imageId = 6, .size = 96, .bitsPerPixel = 32, .png = res::IconPng(96)},
+        {.imageId = 7, .size = 64, .bitsPerPixel = 32, .png = res::IconPng(64)},
     };
     static const IconResource icons[] = {
         {.id = IDR_MAINFRAME, .language = res::LANG_EN_GB, .images = images},

@@ -30,7 +30,10 @@ import velmora_e2e as e2e  # noqa: E402
 
 from velmora_e2e import Failure, check  # noqa: E402
 
-ICON_SIZES = (16, 24, 32, 48)
+# The sizes the program's windows carry, and those of the icon theme: all of
+# them and 256, the largest a software centre shows.
+WINDOW_ICON_SIZES = (16, 24, 32, 48, 64, 96, 128)
+ICON_SIZES = WINDOW_ICON_SIZES + (256,)
 
 
 def expected_files(app_id):
@@ -220,9 +223,9 @@ def check_window_identity(session, window, entry, icon_dir, app_id):
         w, h = values[at], values[at + 1]
         images[(w, h)] = values[at + 2:at + 2 + w * h]
         at += 2 + w * h
-    check(sorted(images) == [(n, n) for n in ICON_SIZES],
+    check(sorted(images) == [(n, n) for n in WINDOW_ICON_SIZES],
           "the window's icon has the sizes %s" % sorted(images))
-    for n in ICON_SIZES:
+    for n in WINDOW_ICON_SIZES:
         want = png_argb(os.path.join(icon_dir, "%dx%d/apps/%s.png" % (n, n, app_id)))
         got = images[(n, n)]
         # Where a pixel is fully transparent its colour is nobody's business.

@@ -178,9 +178,12 @@ struct ExpectedImage {
     int size;
 };
 
-constexpr ExpectedImage kImages[] = {{1, 48}, {2, 32}, {3, 24}, {4, 16}};
+// The four images of scale 1, largest first, then the larger ones for scaled
+// screens.
+constexpr ExpectedImage kImages[] = {{1, 48},  {2, 32}, {3, 24}, {4, 16},
+                                     {5, 128}, {6, 96}, {7, 64}};
 
-TEST(Icon, FourRgbaImagesLargestFirst) {
+TEST(Icon, RgbaImagesForScaleOneThenLarger) {
     const winsys::IconResource* icon = winsys::FindIcon(IDR_MAINFRAME);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->language, 0x0809);

@@ -341,7 +341,7 @@ class WideIconBackend : public winsys::HeadlessBackend {
 public:
     int SystemMetric(int index) override {
         if (index == SM_CXICON || index == SM_CYICON)
-            return 80;
+            return 200;
         return HeadlessBackend::SystemMetric(index);
     }
 };
@@ -354,15 +354,15 @@ TEST(PaintIconTest, TheIconPositionTruncatesTowardZero) {
     backend.QueueModal([&](CWnd& w) {
         winsys::HeadlessWindow& native = *backend.WindowOf(w);
         native.SetMinimized(true);
-        native.SetClientSize(40, 1000);
+        native.SetClientSize(100, 1000);
         w.SendMessage(WM_PAINT);
-        // x = (40 - 80 + 1) / 2 = -19 (not -20): the 48-pixel image covers
-        // columns -19 to 28. y = (1000 - 80 + 1) / 2 = 460.
+        // x = (100 - 200 + 1) / 2 = -49 (not -50): the largest image, of 128
+        // pixels, covers columns -49 to 78. y = (1000 - 200 + 1) / 2 = 400.
         const Surface& s = w.ClientSurface();
-        EXPECT_EQ(s.At(28, 470), kIcon);
-        EXPECT_NE(s.At(29, 470), kIcon);
-        EXPECT_NE(s.At(10, 459), kIcon);
-        EXPECT_EQ(s.At(10, 460), kIcon);
+        EXPECT_EQ(s.At(78, 410), kIcon);
+        EXPECT_NE(s.At(79, 410), kIcon);
+        EXPECT_NE(s.At(10, 399), kIcon);
+        EXPECT_EQ(s.At(10, 400), kIcon);
     });
     dlg.DoModal();
     winsys::SetBackend(nullptr);
