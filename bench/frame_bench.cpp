@@ -23,7 +23,7 @@
 #include "scene/projection.h"
 #include "scene/shape.h"
 #include "scene/transforms.h"
-#include "view/winsys/headless_backend.h"
+#include "view/winsys/headless/headless_backend.h"
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_glyphs.h"
 

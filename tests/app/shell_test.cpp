@@ -13,13 +13,13 @@
 #include "app/velmora.h"
 #include "app/velmoradlg.h"
 #include "res/resource.h"
-#include "scene/shape.h"
-#include "view/buttons.h"
-#include "view/winsys/headless_backend.h"
+#include "tests/support/close_ways.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
-using Body = std::function<void(CMyVelmoraDlg&)>;
+using velmora_test::kCloseWays;
+using velmora_test::ResetGlobals;
 
 bool SceneIsZero() {
     static const CPoint3D zeroPoint{};
@@ -31,11 +31,6 @@ bool SceneIsZero() {
                        [](const CRect& r) { return r == zeroRect; });
 }
 
-void ClearScene() {
-    std::fill(std::begin(g_shape), std::end(g_shape), CPoint3D{});
-    std::fill(std::begin(g_buttons), std::end(g_buttons), CRect{});
-}
-
 // The scene and the button table as they stand, byte for byte.
 std::string SceneBytes() {
     std::string bytes(reinterpret_cast<const char*>(g_shape), sizeof g_shape);
@@ -45,11 +40,11 @@ std::string SceneBytes() {
 
 // What the starting routines write into a zeroed scene.
 std::string StartingSceneBytes() {
-    ClearScene();
+    ResetGlobals();
     InitShape();
     InitButtons();
     std::string bytes = SceneBytes();
-    ClearScene();
+    ResetGlobals();
     return bytes;
 }
 
@@ -59,56 +54,13 @@ bool HasAboutEntry(const std::vector<CMenu::Item>& menu) {
     });
 }
 
-// The ways a dialog can be closed, with the end code each gives.
-struct CloseWay {
-    const char* name;
-    UINT message;
-    WPARAM wParam;
-    int code;
-};
-constexpr CloseWay kCloseWays[] = {
-    {"OK button or Enter", WM_COMMAND, winsys::MakeCommandWParam(IDOK), IDOK},
-    {"Esc", WM_COMMAND, winsys::MakeCommandWParam(IDCANCEL), IDCANCEL},
-    {"Alt+F4 or the caption's Close", WM_CLOSE, 0, IDCANCEL},
-    {"Close on the system menu", WM_SYSCOMMAND, SC_CLOSE, IDCANCEL},
-};
-
-class ShellTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        winsys::SetBackend(&backend);
-        winsys::SetTraceSink([this](std::string_view line) { trace.emplace_back(line); });
-        theApp.m_pMainWnd = nullptr;
-        ClearScene();
-    }
-    void TearDown() override {
-        theApp.m_pMainWnd = nullptr;
-        winsys::SetTraceSink({});
-        winsys::SetBackend(nullptr);
-    }
-
-    // Runs the program's start-up with `body` as the main dialog's modal run.
-    BOOL RunApp(Body body) {
-        backend.QueueModal([body](CWnd& wnd) { body(static_cast<CMyVelmoraDlg&>(wnd)); });
-        return theApp.InitInstance();
-    }
-
-    winsys::HeadlessWindow& Window(const CWnd& wnd) {
-        winsys::HeadlessWindow* window = backend.WindowOf(wnd);
-        if (window == nullptr)
-            throw std::logic_error("the window is not open");
-        return *window;
-    }
-
-    winsys::HeadlessBackend backend;
-    std::vector<std::string> trace;
-};
+using ShellTest = velmora_test::ProgramTest;
 
 TEST_F(ShellTest, EveryStartShowsTheHintAloneThenFillsTheSceneAndShowsTheWindow) {
     const std::string starting = StartingSceneBytes();
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        ClearScene();
+        ResetGlobals();
         int hints = 0;
         backend.onMessageBox = [&](const winsys::MessageBoxCall& call) {
             ++hints;
@@ -262,13 +214,13 @@ TEST_F(ShellTest, AboutBoxOpensAgainAfterEveryWayOfClosingIt) {
     int aboutRuns = 0;
     RunApp([&](CMyVelmoraDlg& dlg) {
         for (int round = 0; round < 2; ++round) {
-            for (const CloseWay& way : kCloseWays) {
+            for (const velmora_test::CloseWay& way : kCloseWays) {
                 SCOPED_TRACE(way.name);
                 backend.QueueModal([&](CWnd& box) {
                     ++aboutRuns;
                     EXPECT_EQ(Window(box).Template().id, IDD_ABOUTBOX);
                     EXPECT_EQ(backend.Windows().size(), 2u);
-                    box.SendMessage(way.message, way.wParam);
+                    way.Close(box);
                     EXPECT_FALSE(static_cast<CDialog&>(box).IsModalRunning());
                 });
                 dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
@@ -282,9 +234,9 @@ TEST_F(ShellTest, AboutBoxOpensAgainAfterEveryWayOfClosingIt) {
 }
 
 TEST_F(ShellTest, DialogsEndWithTheCodeOfTheWayTheyAreClosed) {
-    for (const CloseWay& way : kCloseWays) {
+    for (const velmora_test::CloseWay& way : kCloseWays) {
         SCOPED_TRACE(way.name);
-        auto close = [&way](CWnd& wnd) { wnd.SendMessage(way.message, way.wParam); };
+        auto close = [&way](CWnd& wnd) { way.Close(wnd); };
         {
             CMyVelmoraDlg dlg;
             theApp.m_pMainWnd = &dlg;
@@ -343,7 +295,7 @@ TEST_F(ShellTest, AboutEntryIsLeftOutWhenItsStringCannotBeLoadedOrIsEmpty) {
     for (const StringTableCase& c : cases) {
         SCOPED_TRACE(c.name);
         trace.clear();
-        ClearScene();
+        ResetGlobals();
         winsys::ResourceTable table = winsys::ProgramResources();
         table.strings = c.strings;
         winsys::ResourceOverride override(table);

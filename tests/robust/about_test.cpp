@@ -7,6 +7,7 @@
 #include "app/aboutdlg.h"
 #include "res/resource.h"
 #include "robust_fixture.h"
+#include "tests/support/close_ways.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime exports it; GCC ships no header for it.
@@ -35,13 +36,13 @@ std::size_t HeapInUse() {
 #endif
 }
 
-// The ways a box is closed, taken in turn; the last leaves it to the backend,
-// which cancels a run that its script leaves open.
-enum class Close { OkButton, Esc, CloseMessage, CloseCommand, Left };
-constexpr Close kCloses[] = {Close::OkButton, Close::Esc, Close::CloseMessage, Close::CloseCommand,
-                             Close::Left};
+using velmora_test::kCloseWays;
 
-using AboutRepeatTest = ProgramTest;
+// The ways a box is closed are taken in turn, and after them one showing is
+// left to the backend, which cancels a run that its script leaves open.
+constexpr std::size_t kTurns = std::size(kCloseWays) + 1;
+
+using AboutRepeatTest = RobustTest;
 
 TEST_F(AboutRepeatTest, ThousandShowingsLeaveNoMemoryBehind) {
     RunProgram([&](CMyVelmoraDlg& dlg) {
@@ -49,30 +50,15 @@ TEST_F(AboutRepeatTest, ThousandShowingsLeaveNoMemoryBehind) {
         int shown = 0;
 
         auto show = [&](int i) {
-            const Close close = kCloses[i % std::size(kCloses)];
-            if (close != Close::Left) {
-                backend.QueueModal([&, close](CWnd& box) {
+            const std::size_t turn = std::size_t(i) % kTurns;
+            if (turn < std::size(kCloseWays)) {
+                backend.QueueModal([&, turn](CWnd& box) {
                     ++shown;
                     EXPECT_NE(dynamic_cast<CAboutDlg*>(&box), nullptr);
                     EXPECT_EQ(backend.ModalDepth(), 2);
                     EXPECT_FALSE(main.IsEnabled());
                     EXPECT_EQ(backend.Windows().size(), 2u);
-                    switch (close) {
-                    case Close::OkButton:
-                        box.SendMessage(WM_COMMAND, winsys::MakeCommandWParam(IDOK));
-                        break;
-                    case Close::Esc:
-                        box.SendMessage(WM_COMMAND, winsys::MakeCommandWParam(IDCANCEL));
-                        break;
-                    case Close::CloseMessage:
-                        box.SendMessage(WM_CLOSE);
-                        break;
-                    case Close::CloseCommand:
-                        box.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-                        break;
-                    case Close::Left:
-                        break;
-                    }
+                    kCloseWays[turn].Close(box);
                     EXPECT_FALSE(static_cast<CDialog&>(box).IsModalRunning());
                 });
             }
@@ -98,7 +84,7 @@ TEST_F(AboutRepeatTest, ThousandShowingsLeaveNoMemoryBehind) {
         }
         EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged);
         EXPECT_LE(HeapInUse(), heap + kSlackBytes);
-        EXPECT_EQ(shown, (kWarmUp + kShowings) * 4 / 5);
+        EXPECT_EQ(shown, (kWarmUp + kShowings) * int(std::size(kCloseWays)) / int(kTurns));
         // The main window goes on unchanged and still answers.
         EXPECT_TRUE(main.IsVisible());
         dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, ButtonCentre(1));

@@ -9,6 +9,7 @@
 
 #include "res/resource.h"
 #include "robust_fixture.h"
+#include "tests/support/close_ways.h"
 #include "view/velmoradlg_hold.h"
 
 namespace robust {
@@ -85,7 +86,7 @@ unsigned RunningIds(winsys::HeadlessBackend& backend, const CWnd& dlg) {
 
 constexpr unsigned kActionIds = 0b111'1110;
 
-using FuzzTest = ProgramTest;
+using FuzzTest = RobustTest;
 
 TEST_F(FuzzTest, RandomMessagesKeepTheShapeWholeAndEveryReleaseStopsAllTimers) {
     RunProgram([&](CMyVelmoraDlg& dlg) {
@@ -153,22 +154,11 @@ TEST_F(FuzzTest, RandomMessagesKeepTheShapeWholeAndEveryReleaseStopsAllTimers) {
                             EXPECT_FALSE(window.IsEnabled());
                             backend.Clock().Advance(fuzz.Below(400));
                             dlg.SendMessage(WM_PAINT);
-                            switch (fuzz.Below(5)) {
-                            case 0:
-                                box.SendMessage(WM_COMMAND, winsys::MakeCommandWParam(IDOK));
-                                break;
-                            case 1:
-                                box.SendMessage(WM_COMMAND, winsys::MakeCommandWParam(IDCANCEL));
-                                break;
-                            case 2:
-                                box.SendMessage(WM_CLOSE);
-                                break;
-                            case 3:
-                                box.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-                                break;
-                            default:
-                                break;
-                            }
+                            // One draw past the ways of closing leaves the box open.
+                            using velmora_test::kCloseWays;
+                            const std::uint64_t way = fuzz.Below(std::size(kCloseWays) + 1);
+                            if (way < std::size(kCloseWays))
+                                kCloseWays[way].Close(box);
                         });
                     }
                 }

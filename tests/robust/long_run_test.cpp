@@ -33,7 +33,7 @@ constexpr Hold kHolds[] = {
     {"MinusXY", 6, RotateXY}, {"PlusXZ", 9, RotateXZ}, {"MinusZY", 10, RotateZY},
 };
 
-class HoldTest : public ProgramTest {
+class HoldTest : public RobustTest {
 protected:
     // Holds `hold` for `ticks` steps; every `frameEvery`-th step is a tick of
     // the real timer, and the frame it draws is checked. Calls `onStep` after

@@ -13,17 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/velmora.h"
-#include "app/velmoradlg.h"
-#include "scene/shape.h"
 #include "tests/scene/shape_fixture.h"
-#include "view/buttons.h"
-#include "view/winsys/headless_backend.h"
+#include "tests/support/program_test.h"
 
 namespace robust {
 
 using ::Bits;
 using ::SameBits;
+using velmora_test::kBlue;
 
 // The 24 records hold the 8 corners of the cube, each in three records; the
 // records of a corner are the ones that start at the same position.
@@ -80,8 +77,6 @@ inline bool ShapeIsFinite() {
     });
 }
 
-inline constexpr winsys::Pixel kBlue = winsys::PixelFromColor(RGB(0, 0, 255));
-
 // The frame of a shape whose every edge has length zero: background, axes,
 // buttons and labels, and nothing of the shape. The shape is put back.
 inline std::vector<winsys::Pixel> FrameWithoutEdges(CWnd& dlg) {
@@ -112,36 +107,20 @@ inline LPARAM ButtonCentre(int index) {
     return MakePointLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-class ProgramTest : public ::testing::Test {
+class RobustTest : public velmora_test::ProgramTest {
 protected:
-    void SetUp() override {
-        winsys::SetBackend(&backend);
-        winsys::SetTraceSink([this](std::string_view line) { trace.emplace_back(line); });
-        theApp.m_pMainWnd = nullptr;
-        std::fill(std::begin(g_shape), std::end(g_shape), CPoint3D{});
-        std::fill(std::begin(g_buttons), std::end(g_buttons), CRect{});
-    }
-    void TearDown() override {
-        theApp.m_pMainWnd = nullptr;
-        winsys::SetTraceSink({});
-        winsys::SetBackend(nullptr);
-    }
-
-    // Runs the program's start-up with `body` as the main dialog's modal run;
-    // the backend cancels the dialog when the body leaves it open.
+    // Runs the program's start-up with `body` as the main dialog's modal run,
+    // and checks that it ran and ended the program with no timer left.
     void RunProgram(const std::function<void(CMyVelmoraDlg&)>& body) {
         bool ran = false;
-        backend.QueueModal([&](CWnd& wnd) {
-            ran = true;
-            body(static_cast<CMyVelmoraDlg&>(wnd));
-        });
-        EXPECT_EQ(theApp.InitInstance(), FALSE);
+        EXPECT_EQ(RunApp([&](CMyVelmoraDlg& dlg) {
+                      ran = true;
+                      body(dlg);
+                  }),
+                  FALSE);
         EXPECT_TRUE(ran);
         EXPECT_EQ(backend.Clock().RunningCount(), 0u);
     }
-
-    winsys::HeadlessBackend backend;
-    std::vector<std::string> trace;
 };
 
 } // namespace robust

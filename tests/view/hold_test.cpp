@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "main_dialog_fixture.h"
 #include "scene/transforms.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ std::set<UINT_PTR> Running(winsys::ManualTimers& clock, const CWnd& w) {
     return ids;
 }
 
-class HoldTest : public MainDialogTest {
+class HoldTest : public ProgramTest {
 protected:
     winsys::ManualTimers& Clock() { return backend.Clock(); }
 };

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main_dialog_fixture.h"
 #include "scene/projection.h"
 #include "scene/transforms.h"
+#include "tests/support/program_test.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ bool InPanel(int x, int y, const std::vector<CRect>& labelCells) {
     return false;
 }
 
-class PaintTest : public MainDialogTest {};
+class PaintTest : public ProgramTest {};
 
 TEST_F(PaintTest, FirstFrameShowsTheStartingCubeOverTheAxesOnAWhiteField) {
     Run([&](CMyVelmoraDlg& w) {
@@ -346,13 +346,11 @@ public:
     }
 };
 
-TEST(PaintIconTest, TheIconPositionTruncatesTowardZero) {
-    WideIconBackend backend;
-    winsys::SetBackend(&backend);
-    ResetGlobals();
-    CMyVelmoraDlg dlg;
-    backend.QueueModal([&](CWnd& w) {
-        winsys::HeadlessWindow& native = *backend.WindowOf(w);
+class PaintIconTest : public ProgramTestOn<WideIconBackend> {};
+
+TEST_F(PaintIconTest, TheIconPositionTruncatesTowardZero) {
+    Run([&](CMyVelmoraDlg& w) {
+        winsys::HeadlessWindow& native = Window(w);
         native.SetMinimized(true);
         native.SetClientSize(100, 1000);
         w.SendMessage(WM_PAINT);
@@ -364,8 +362,6 @@ TEST(PaintIconTest, TheIconPositionTruncatesTowardZero) {
         EXPECT_NE(s.At(10, 399), kIcon);
         EXPECT_EQ(s.At(10, 400), kIcon);
     });
-    dlg.DoModal();
-    winsys::SetBackend(nullptr);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/close_ways.h"
 #include "view/winsys/framework.h"
-#include "view/winsys/headless_backend.h"
+#include "view/winsys/headless/headless_backend.h"
 
 namespace {
 
@@ -133,21 +134,10 @@ TEST_F(WinsysTest, DispatchWalksFromTheOwnTableThroughTheBasesToTheDefault) {
 }
 
 TEST_F(WinsysTest, CommandsReachTheDialogTableAndCloseEndsWithCancel) {
-    struct Case {
-        UINT message;
-        WPARAM wParam;
-        std::intptr_t code;
-    };
-    const Case cases[] = {
-        {WM_COMMAND, winsys::MakeCommandWParam(IDOK), IDOK},
-        {WM_COMMAND, winsys::MakeCommandWParam(IDCANCEL), IDCANCEL},
-        {WM_SYSCOMMAND, SC_CLOSE, IDCANCEL},
-        {WM_CLOSE, 0, IDCANCEL},
-    };
-    for (const Case& c : cases) {
+    for (const velmora_test::CloseWay& way : velmora_test::kCloseWays) {
         CDialog wnd(1);
-        backend.QueueModal([&](CWnd& w) { w.SendMessage(c.message, c.wParam, 0); });
-        EXPECT_EQ(wnd.DoModal(), c.code) << c.message << " " << c.wParam;
+        backend.QueueModal([&](CWnd& w) { way.Close(w); });
+        EXPECT_EQ(wnd.DoModal(), way.code) << way.name;
     }
     CDialog missing(99);
     EXPECT_EQ(missing.DoModal(), -1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "view/winsys/backend.h"
-#include "view/winsys/manual_timers.h"
+#include "view/winsys/headless/manual_timers.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/surface.h"
 

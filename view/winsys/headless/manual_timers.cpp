@@ -1,4 +1,4 @@
-#include "view/winsys/manual_timers.h"
+#include "view/winsys/headless/manual_timers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "view/winsys/headless_backend.h"
+#include "view/winsys/headless/headless_backend.h"
 
 #include <algorithm>
 
