@@ -205,6 +205,41 @@ TEST_F(QtBackendTest, PressAndReleaseArriveWithClientPointsAndKeyFlags) {
     }
 }
 
+TEST_F(QtBackendTest, TheSecondPressOfADoubleClickIsAPress) {
+    // The toolkit reports the second press of a double-click only as a
+    // double-click event; the dialog takes no double-clicks, so it is a press.
+    TestDlg direct(kMainId);
+    RunModal(direct, [](TestDlg& d) {
+        QWidget* client = d.Window().Client();
+        SendButton(client, QEvent::MouseButtonDblClick, QPoint(45, 20), Qt::LeftButton,
+                   Qt::NoModifier);
+        Release(client, QPoint(46, 21));
+        d.EndDialog(IDOK);
+    });
+    ASSERT_EQ(direct.Received(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(direct.Received(WM_LBUTTONDOWN)[0].wParam, MK_LBUTTON);
+    EXPECT_EQ(PointOf(direct.Received(WM_LBUTTONDOWN)[0]), CPoint(45, 20));
+    EXPECT_EQ(direct.Received(WM_LBUTTONUP).size(), 1u);
+
+    // The same through the window, as the platform delivers a quick second click.
+    TestDlg clicked(kMainId);
+    RunModal(clicked, [](TestDlg& d) {
+        QCoreApplication::processEvents();
+        QWidget* client = d.Window().Client();
+        const QPoint at = client->mapTo(d.Window().Widget(), QPoint(20, 45));
+        QTest::mouseDClick(d.Window().Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        d.EndDialog(IDOK);
+    });
+    std::vector<UINT> buttons;
+    for (const Message& m : clicked.messages)
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP) {
+            buttons.push_back(m.message);
+            EXPECT_EQ(PointOf(m), CPoint(20, 45));
+        }
+    EXPECT_EQ(buttons,
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
     struct Case {
         const char* name;

@@ -124,8 +124,10 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press has already arrived as a press of its own.
-    event->accept();
+    // The toolkit reports the second press of a quick second click only as
+    // this event. The dialog takes no double-clicks, so it is a press like any
+    // other and starts a hold.
+    mousePressEvent(event);
 }
 
 void QtClientWidget::EndHold() {
