@@ -22,6 +22,11 @@ const winsys::MessageEntry CMyVelmoraDlg::messageEntries[] = {
     winsys::OnWmLButtonDown<&CMyVelmoraDlg::OnLButtonDown>,
     winsys::OnWmLButtonUp<&CMyVelmoraDlg::OnLButtonUp>,
     winsys::OnWmTimer<&CMyVelmoraDlg::OnTimer>,
+    winsys::OnWmKeyDown<&CMyVelmoraDlg::OnKeyDown>,
+    winsys::OnWmKeyUp<&CMyVelmoraDlg::OnKeyUp>,
+    winsys::OnWmSetFocus<&CMyVelmoraDlg::OnSetFocus>,
+    winsys::OnWmKillFocus<&CMyVelmoraDlg::OnKillFocus>,
+    winsys::OnCommandRange<IDC_BUTTON_FIRST, IDC_BUTTON_LAST, &CMyVelmoraDlg::OnButtonCommand>,
 };
 const winsys::MessageMap CMyVelmoraDlg::messageMap{&CDialogEx::messageMap, messageEntries};
 
@@ -50,6 +55,7 @@ BOOL CMyVelmoraDlg::OnInitDialog() {
     MessageBox(u"To use the buttons keep those down.", nullptr, MB_OK);
     InitShape();
     InitButtons();
+    DescribeButtons();
 
     return TRUE;
 }

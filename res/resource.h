@@ -14,3 +14,8 @@ inline constexpr UINT IDR_MAINFRAME = 128;
 // command placed on the system menu must leave them clear.
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 static_assert((IDM_ABOUTBOX & 0x000F) == 0);
+
+// The commands of the twelve painted buttons, in panel order: what a press
+// by an assistive technology sends, one step of the button's action.
+inline constexpr UINT IDC_BUTTON_FIRST = 1000;
+inline constexpr UINT IDC_BUTTON_LAST = IDC_BUTTON_FIRST + 11;

@@ -12,6 +12,12 @@ const ButtonLabel g_labels[6] = {
     {10, 140, u"  -     +  ZY"},            // action 6
 };
 
+const char16_t* const g_buttonNames[12] = {
+    u"Move along x, minus", u"Move along x, plus", u"Move along y, minus", u"Move along y, plus",
+    u"Move along z, minus", u"Move along z, plus", u"Rotate in xy, minus", u"Rotate in xy, plus",
+    u"Rotate in xz, minus", u"Rotate in xz, plus", u"Rotate in zy, minus", u"Rotate in zy, plus",
+};
+
 void InitButtons() {
     // Moves.
     g_buttons[0] = CRect(10, 10, 30, 30);
@@ -38,4 +44,24 @@ signed char HitTestButton(int x, int y) {
         }
     }
     return -1;
+}
+
+int MoveButtonFocus(int from, UINT key, bool back) {
+    // Index order is reading order: an even index is the minus column, and
+    // each row holds two.
+    const int row = from / 2;
+    switch (key) {
+    case VK_TAB:
+        return back ? (from + 11) % 12 : (from + 1) % 12;
+    case VK_LEFT:
+        return row * 2;
+    case VK_RIGHT:
+        return row * 2 + 1;
+    case VK_UP:
+        return row > 0 ? from - 2 : from;
+    case VK_DOWN:
+        return row < 5 ? from + 2 : from;
+    default:
+        return from;
+    }
 }

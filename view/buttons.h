@@ -35,3 +35,12 @@ struct ButtonLabel {
 };
 
 extern const ButtonLabel g_labels[6];
+
+// What each button does, in words, for screen readers: "Move along x, minus".
+extern const char16_t* const g_buttonNames[12];
+
+// The button that takes the keyboard focus from button `from` on a key: Tab
+// goes on in reading order (row by row, minus then plus) and round, Tab with
+// `back` the other way; Left and Right move between minus and plus, Up and
+// Down between rows, stopping at the panel's edges. Other keys leave it.
+int MoveButtonFocus(int from, UINT key, bool back);

@@ -65,4 +65,11 @@ void CMyVelmoraDlg::OnPaint() {
     for (const ButtonLabel& label : g_labels)
         dc.TextOut(label.x, label.y, CString(label.text));
     dc.SetBkMode(OPAQUE);
+
+    // The keyboard's focus mark, clear of the button and of its neighbours.
+    if (m_focusMarkShown && m_hasFocus) {
+        const CRect& r = g_buttons[m_focusButton];
+        CRect mark(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
+        dc.DrawFocusRect(&mark);
+    }
 }

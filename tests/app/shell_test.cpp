@@ -412,8 +412,9 @@ TEST_F(ShellTest, TablesChainToTheirBasesAndListTheMainHandlersInOrder) {
     for (const winsys::MessageEntry* e = CMyVelmoraDlg::messageMap.first;
          e != CMyVelmoraDlg::messageMap.last; ++e)
         messages.push_back(e->message);
-    const std::vector<UINT> expected = {WM_SYSCOMMAND,  WM_PAINT,     WM_QUERYDRAGICON,
-                                        WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER};
+    const std::vector<UINT> expected = {
+        WM_SYSCOMMAND, WM_PAINT, WM_QUERYDRAGICON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_TIMER,
+        WM_KEYDOWN,    WM_KEYUP, WM_SETFOCUS,      WM_KILLFOCUS,   WM_COMMAND};
     EXPECT_EQ(messages, expected);
 }
 

@@ -35,4 +35,8 @@ int Backend::SystemMetric(int index) {
     }
 }
 
+bool Backend::IsKeyDown(UINT) {
+    return false;
+}
+
 } // namespace winsys

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "view/winsys/accessible.h"
 #include "view/winsys/resources.h"
 #include "view/winsys/types.h"
 
@@ -36,6 +38,11 @@ public:
     virtual void SetIcon(HICON icon, bool big) = 0;
     // The system menu changed: the backend shows it anew.
     virtual void SystemMenuChanged(const CMenu& menu) = 0;
+    // The painted parts that the window describes to assistive technologies
+    // changed, or the one with the keyboard focus did (-1 for none). A
+    // backend without an accessibility service has nothing to tell.
+    virtual void AccessiblePartsChanged(const std::vector<AccessiblePart>&) {}
+    virtual void AccessibleFocusChanged(int) {}
 };
 
 // Window timers keyed by (window, id). Ticks arrive as WM_TIMER sent to the window.
@@ -77,6 +84,9 @@ public:
     // Icon sizes in logical pixels; both backends work in logical pixels, so
     // the sizes are the classic ones.
     virtual int SystemMetric(int index);
+    // Whether a key was held when the message being handled was sent; never,
+    // for a backend that sends no key messages.
+    virtual bool IsKeyDown(UINT virtualKey);
     // Decodes one image of an icon resource into a bitmap of its size.
     virtual bool DecodeIconImage(const IconImage& image, Bitmap& out) = 0;
 };

@@ -100,6 +100,11 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon) {
     return TRUE;
 }
 
+void CDC::DrawFocusRect(const CRect* rect) {
+    if (rect != nullptr)
+        winsys::DrawFocusRectangle(*m_surface, *rect);
+}
+
 CClientDC::CClientDC(CWnd* wnd) : CDC(wnd) {}
 
 CClientDC::~CClientDC() {

@@ -62,6 +62,9 @@ public:
     int SetBkMode(int mode);
     BOOL TextOut(int x, int y, const CString& text);
     BOOL DrawIcon(int x, int y, HICON icon);
+    // The dotted focus outline of a rectangle, drawn by inverting; the pen
+    // and the brush play no part.
+    void DrawFocusRect(const CRect* rect);
 
     winsys::Surface& Target() { return *m_surface; }
 

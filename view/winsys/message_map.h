@@ -15,10 +15,12 @@
 #pragma once
 
 #include <iterator>
+#include <type_traits>
 
 #include "view/winsys/types.h"
 
 class CCmdTarget;
+class CWnd;
 
 namespace winsys {
 
@@ -89,6 +91,26 @@ LRESULT Mouse(CCmdTarget& t, WPARAM w, LPARAM l) {
     return 0;
 }
 template <auto F>
+LRESULT Key(CCmdTarget& t, WPARAM w, LPARAM l) {
+    (Target<F>(t).*F)(UINT(w), UINT(l & 0xFFFF), UINT((l >> 16) & 0xFFFF));
+    return 0;
+}
+// The other window of a focus change travels in the WPARAM; none when null.
+template <auto F>
+LRESULT Focus(CCmdTarget& t, WPARAM w, LPARAM) {
+    (Target<F>(t).*F)(reinterpret_cast<CWnd*>(w));
+    return 0;
+}
+// A handler of a range of commands may take the id it was sent.
+template <auto F>
+LRESULT Command(CCmdTarget& t, WPARAM w, LPARAM) {
+    if constexpr (std::is_invocable_v<decltype(F), ClassOf<F>&, UINT>)
+        (Target<F>(t).*F)(CommandIdOf(w));
+    else
+        (Target<F>(t).*F)();
+    return 0;
+}
+template <auto F>
 LRESULT SysCommand(CCmdTarget& t, WPARAM w, LPARAM l) {
     (Target<F>(t).*F)(UINT(w), l);
     return 0;
@@ -115,15 +137,24 @@ inline constexpr MessageEntry OnWmLButtonDown{WM_LBUTTONDOWN, 0, 0, 0, &detail::
 template <auto F>
 inline constexpr MessageEntry OnWmLButtonUp{WM_LBUTTONUP, 0, 0, 0, &detail::Mouse<F>};
 template <auto F>
+inline constexpr MessageEntry OnWmKeyDown{WM_KEYDOWN, 0, 0, 0, &detail::Key<F>};
+template <auto F>
+inline constexpr MessageEntry OnWmKeyUp{WM_KEYUP, 0, 0, 0, &detail::Key<F>};
+template <auto F>
+inline constexpr MessageEntry OnWmSetFocus{WM_SETFOCUS, 0, 0, 0, &detail::Focus<F>};
+template <auto F>
+inline constexpr MessageEntry OnWmKillFocus{WM_KILLFOCUS, 0, 0, 0, &detail::Focus<F>};
+template <auto F>
 inline constexpr MessageEntry OnWmSysCommand{WM_SYSCOMMAND, 0, 0, 0, &detail::SysCommand<F>};
 template <auto F>
 inline constexpr MessageEntry OnWmQueryDragIcon{WM_QUERYDRAGICON, 0, 0, 0,
                                                 &detail::ReturnsHandle<F>};
 template <auto F>
 inline constexpr MessageEntry OnWmInitDialog{WM_INITDIALOG, 0, 0, 0, &detail::ReturnsBool<F>};
-// A plain command (notification code 0) with an id in [first, last].
+// A plain command (notification code 0) with an id in [first, last]; the
+// handler takes the id, or nothing.
 template <UINT first, UINT last, auto F>
-inline constexpr MessageEntry OnCommandRange{WM_COMMAND, 0, first, last, &detail::NoArgs<F>};
+inline constexpr MessageEntry OnCommandRange{WM_COMMAND, 0, first, last, &detail::Command<F>};
 template <UINT id, auto F>
 inline constexpr MessageEntry OnCommand{WM_COMMAND, 0, id, id, &detail::NoArgs<F>};
 

@@ -107,6 +107,29 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
         Fill(s, rt - 1, t + 1, rt, b - 1, *pen);
 }
 
+void DrawFocusRectangle(Surface& s, const CRect& r) {
+    const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
+    if (rt <= l || b <= t)
+        return;
+    auto invert = [&s](i64 x, i64 y) {
+        if ((x + y) % 2 != 0 || x < 0 || y < 0 || x >= s.width || y >= s.height)
+            return;
+        Pixel& p = s.Row(int(y))[x];
+        p ^= 0x00FFFFFFu;
+    };
+    // Each pixel of the outline once, or the inversion would undo itself.
+    for (i64 x = std::max<i64>(l, -1); x < std::min<i64>(rt, s.width + 1); ++x) {
+        invert(x, t);
+        if (b - 1 > t)
+            invert(x, b - 1);
+    }
+    for (i64 y = std::max<i64>(t + 1, -1); y < std::min<i64>(b - 1, s.height + 1); ++y) {
+        invert(l, y);
+        if (rt - 1 > l)
+            invert(rt - 1, y);
+    }
+}
+
 // Step i of a line lights major coordinate m0 + i * sign and minor coordinate
 // n0 + floor((2 * dn * i + a - 1) / (2 * a)), a being the major length: the
 // exact position rounded to nearest, halfway cases to the smaller coordinate.

@@ -68,6 +68,11 @@ void FillRect(Surface& s, LONG left, LONG top, LONG right, LONG bottom, Pixel co
 // filled. Empty or inverted rectangles draw nothing.
 void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* brush);
 
+// The focus mark: a dotted outline on the same pixels as a rectangle's, each
+// pixel whose x + y is even inverted, so it shows on any background and
+// drawing it twice takes it away.
+void DrawFocusRectangle(Surface& s, const CRect& r);
+
 // A cosmetic line from (x0, y0) up to, not including, (x1, y1). Any 32-bit end
 // points are accepted; the line is clipped to the surface without changing
 // which visible pixels it lights.

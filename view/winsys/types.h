@@ -10,6 +10,7 @@ using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
+using SHORT = std::int16_t;
 using LONG = std::int32_t;
 using UINT_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
@@ -67,6 +68,12 @@ constexpr CPoint PointFromLParam(LPARAM l) {
                   LONG(std::uint32_t(std::uint64_t(l) >> 32)));
 }
 
+// Key messages carry the repeat count in the low 16 bits of their LPARAM and
+// the key flags (KF_*) in the next 16.
+constexpr LPARAM MakeKeyLParam(UINT repeatCount, UINT flags) {
+    return LPARAM((repeatCount & 0xFFFF) | ((flags & 0xFFFF) << 16));
+}
+
 // Handles. Each is a pointer to the layer's own object behind it.
 class CDC;
 struct Icon;
@@ -75,10 +82,14 @@ using HICON = const Icon*;
 using HCURSOR = const Icon*;
 
 // Window messages.
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -92,6 +103,21 @@ inline constexpr UINT MK_RBUTTON = 0x0002;
 inline constexpr UINT MK_SHIFT = 0x0004;
 inline constexpr UINT MK_CONTROL = 0x0008;
 
+// Virtual keys.
+inline constexpr UINT VK_TAB = 0x09;
+inline constexpr UINT VK_RETURN = 0x0D;
+inline constexpr UINT VK_SHIFT = 0x10;
+inline constexpr UINT VK_ESCAPE = 0x1B;
+inline constexpr UINT VK_SPACE = 0x20;
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
+
+// Key flags: the key was down already (an auto-repeat), the key is going up.
+inline constexpr UINT KF_REPEAT = 0x4000;
+inline constexpr UINT KF_UP = 0x8000;
+
 // System commands.
 inline constexpr UINT SC_MOVE = 0xF010;
 inline constexpr UINT SC_MINIMIZE = 0xF020;
@@ -102,6 +128,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDC_STATIC = -1;
 inline constexpr UINT ID_HELP = 0xE146;
+inline constexpr UINT BN_CLICKED = 0;
 
 // Drawing.
 inline constexpr int PS_SOLID = 0;

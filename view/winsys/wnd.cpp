@@ -1,5 +1,8 @@
 #include "view/winsys/wnd.h"
 
+#include <limits>
+#include <utility>
+
 #include "view/winsys/app.h"
 #include "view/winsys/cstring.h"
 
@@ -65,6 +68,18 @@ void CWnd::OnLButtonDown(UINT flags, CPoint point) {
 }
 void CWnd::OnLButtonUp(UINT flags, CPoint point) {
     DefWindowProc(WM_LBUTTONUP, flags, MakePointLParam(point.x, point.y));
+}
+void CWnd::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
+    DefWindowProc(WM_KEYDOWN, key, MakeKeyLParam(repeatCount, flags));
+}
+void CWnd::OnKeyUp(UINT key, UINT repeatCount, UINT flags) {
+    DefWindowProc(WM_KEYUP, key, MakeKeyLParam(repeatCount, flags));
+}
+void CWnd::OnSetFocus(CWnd* oldWnd) {
+    DefWindowProc(WM_SETFOCUS, reinterpret_cast<WPARAM>(oldWnd), 0);
+}
+void CWnd::OnKillFocus(CWnd* newWnd) {
+    DefWindowProc(WM_KILLFOCUS, reinterpret_cast<WPARAM>(newWnd), 0);
 }
 void CWnd::OnSysCommand(UINT id, LPARAM lParam) {
     DefWindowProc(WM_SYSCOMMAND, id, lParam);
@@ -156,6 +171,29 @@ void CWnd::UpdateWindow() {
         SendMessage(WM_PAINT);
 }
 
+void CWnd::SetAccessibleParts(std::vector<winsys::AccessiblePart> parts) {
+    m_accessibleParts = std::move(parts);
+    if (m_accessibleFocus >= int(m_accessibleParts.size()))
+        m_accessibleFocus = -1;
+    if (m_native != nullptr)
+        m_native->AccessiblePartsChanged(m_accessibleParts);
+}
+
+void CWnd::SetAccessibleFocus(int part) {
+    if (part < 0 || part >= int(m_accessibleParts.size()))
+        part = -1;
+    if (part == m_accessibleFocus)
+        return;
+    m_accessibleFocus = part;
+    if (m_native != nullptr)
+        m_native->AccessibleFocusChanged(part);
+}
+
+SHORT GetKeyState(int virtualKey) {
+    return winsys::CurrentBackend().IsKeyDown(UINT(virtualKey)) ? std::numeric_limits<SHORT>::min()
+                                                                : SHORT(0);
+}
+
 void CWnd::Present() {
     if (m_native != nullptr)
         m_native->Present();
@@ -172,6 +210,10 @@ bool CWnd::CreateFromTemplate(const winsys::DialogTemplate& tmpl, CWnd* owner) {
     if (m_hasSystemMenu)
         GetSystemMenu(FALSE);
     SystemMenuChanged();
+    if (!m_accessibleParts.empty()) {
+        m_native->AccessiblePartsChanged(m_accessibleParts);
+        m_native->AccessibleFocusChanged(m_accessibleFocus);
+    }
     m_needsPaint = true;
     return true;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "view/winsys/accessible.h"
 #include "view/winsys/backend.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/object.h"
@@ -30,6 +32,10 @@ public:
     void OnTimer(UINT_PTR id);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
+    void OnSetFocus(CWnd* oldWnd);
+    void OnKillFocus(CWnd* newWnd);
     void OnSysCommand(UINT id, LPARAM lParam);
     HCURSOR OnQueryDragIcon();
 
@@ -52,6 +58,14 @@ public:
     void UpdateWindow();
     BOOL DestroyWindow();
     bool HasWindow() const { return m_native != nullptr; }
+
+    // The parts of the client area that assistive technologies see, in
+    // their reading order, and the one among them with the keyboard focus
+    // (-1 for none). The window paints them; this only says what they are.
+    void SetAccessibleParts(std::vector<winsys::AccessiblePart> parts);
+    const std::vector<winsys::AccessiblePart>& AccessibleParts() const { return m_accessibleParts; }
+    void SetAccessibleFocus(int part);
+    int AccessibleFocus() const { return m_accessibleFocus; }
 
     // For drawing contexts and the backend.
     winsys::Surface& ClientSurface() { return m_surface; }
@@ -77,4 +91,10 @@ private:
     bool m_hasSystemMenu = false;
     bool m_needsPaint = false;
     HICON m_icons[2] = {nullptr, nullptr};
+    std::vector<winsys::AccessiblePart> m_accessibleParts;
+    int m_accessibleFocus = -1;
 };
+
+// The high bit is set when the key was held as the message being handled was
+// sent.
+SHORT GetKeyState(int virtualKey);

@@ -108,6 +108,13 @@ int HeadlessBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     return IDOK;
 }
 
+void HeadlessBackend::SetKeyDown(UINT virtualKey, bool down) {
+    if (down)
+        m_keysDown.insert(virtualKey);
+    else
+        m_keysDown.erase(virtualKey);
+}
+
 bool HeadlessBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {
     // No image decoder here: each image becomes an opaque square of its size.
     out.width = image.size;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,10 @@ public:
     TimerService& Timers() override { return m_timers; }
     const Font& DefaultFont() override { return m_font; }
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
+    bool IsKeyDown(UINT virtualKey) override { return m_keysDown.contains(virtualKey); }
 
     // For tests.
+    void SetKeyDown(UINT virtualKey, bool down);
     ManualTimers& Clock() { return m_timers; }
     void QueueModal(ModalScript script) { m_scripts.push_back(std::move(script)); }
     // Called while each message box is open, before it is answered with IDOK.
@@ -109,6 +112,7 @@ private:
     std::vector<MessageBoxCall> m_boxes;
     std::vector<HeadlessWindow*> m_windows;
     std::vector<CWnd*> m_paintRequests;
+    std::set<UINT> m_keysDown;
     bool m_failNextCreate = false;
     int m_depth = 0;
 };
