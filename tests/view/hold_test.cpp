@@ -2,6 +2,7 @@
 // through the main dialog's real dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <set>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "res/resource.h"
 #include "scene/transforms.h"
 #include "tests/support/program_test.h"
 
@@ -68,18 +70,17 @@ std::set<UINT_PTR> Running(winsys::ManualTimers& clock, const CWnd& w) {
     return ids;
 }
 
-class HoldTest : public ProgramTest {
-protected:
-    winsys::ManualTimers& Clock() { return backend.Clock(); }
-};
-
 // One event of a script: a press or a release (on a button, or at a point
-// when `button` is -1), or the clock moving on.
+// when `button` is -1), a key going down (flagged as a repeat or not) or up,
+// the keyboard focus going or coming, a screen reader's press of a button, or
+// the clock moving on.
 struct Event {
-    enum Kind { Down, Up, Wait } kind;
+    enum Kind { Down, Up, Wait, Key, KeyUp, FocusOut, FocusIn, Command } kind;
     int button;
     CPoint point;
     int ms;
+    UINT key = 0;
+    UINT flags = 0;
 };
 constexpr Event DownOn(int button) {
     return {Event::Down, button, {}, 0};
@@ -96,6 +97,46 @@ constexpr Event UpAt(CPoint p) {
 constexpr Event After(int ms) {
     return {Event::Wait, 0, {}, ms};
 }
+constexpr Event KeyDown(UINT key) {
+    return {Event::Key, 0, {}, 0, key, 0};
+}
+// What the keyboard's auto-repeat delivers while a key stays down.
+constexpr Event KeyRepeat(UINT key) {
+    return {Event::Key, 0, {}, 0, key, KF_REPEAT};
+}
+constexpr Event KeyUp(UINT key) {
+    return {Event::KeyUp, 0, {}, 0, key, KF_REPEAT | KF_UP};
+}
+constexpr Event FocusOut() {
+    return {Event::FocusOut, 0, {}, 0};
+}
+constexpr Event FocusIn() {
+    return {Event::FocusIn, 0, {}, 0};
+}
+constexpr Event PressCommand(int button) {
+    return {Event::Command, button, {}, 0};
+}
+
+// Space held for `ms` milliseconds, with the keyboard's auto-repeat
+// starting half a second in, about 30 times a second.
+std::vector<Event> HoldSpace(int ms) {
+    std::vector<Event> events{KeyDown(VK_SPACE)};
+    int t = 500;
+    events.push_back(After(std::min(t, ms)));
+    for (; t + 33 <= ms; t += 33) {
+        events.push_back(KeyRepeat(VK_SPACE));
+        events.push_back(After(33));
+    }
+    events.push_back(KeyRepeat(VK_SPACE));
+    events.push_back(After(ms - t));
+    events.push_back(KeyUp(VK_SPACE));
+    return events;
+}
+
+std::vector<Event> Then(std::vector<Event> a, const std::vector<Event>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 struct Row {
     const char* name;
@@ -104,6 +145,55 @@ struct Row {
     float step;                 // g_step afterwards
     std::vector<std::pair<int, int>> applied;
 };
+
+class HoldTest : public ProgramTest {
+protected:
+    winsys::ManualTimers& Clock() { return backend.Clock(); }
+    // Sends the row's events to a fresh dialog that has the keyboard focus,
+    // then checks the running timers, the step and the scene against the row.
+    void RunScript(const Row& row);
+};
+
+void HoldTest::RunScript(const Row& row) {
+    ResetGlobals();
+    Run([&](CMyVelmoraDlg& w) {
+        w.SendMessage(WM_SETFOCUS);
+        const Scene start = Current();
+        for (const Event& e : row.events) {
+            const CPoint at = e.button >= 0 ? Centre(e.button) : e.point;
+            switch (e.kind) {
+            case Event::Down:
+                Press(w, at);
+                break;
+            case Event::Up:
+                Release(w, at);
+                break;
+            case Event::Wait:
+                Clock().Advance(std::uint64_t(e.ms));
+                break;
+            case Event::Key:
+                w.SendMessage(WM_KEYDOWN, e.key, MakeKeyLParam(1, e.flags));
+                break;
+            case Event::KeyUp:
+                w.SendMessage(WM_KEYUP, e.key, MakeKeyLParam(1, e.flags));
+                break;
+            case Event::FocusOut:
+                w.SendMessage(WM_KILLFOCUS);
+                break;
+            case Event::FocusIn:
+                w.SendMessage(WM_SETFOCUS);
+                break;
+            case Event::Command:
+                w.SendMessage(WM_COMMAND,
+                              winsys::MakeCommandWParam(IDC_BUTTON_FIRST + e.button, BN_CLICKED));
+                break;
+            }
+        }
+        EXPECT_EQ(Running(Clock(), w), row.running);
+        EXPECT_EQ(g_step, row.step);
+        EXPECT_TRUE(SameScene(Current(), Reference(start, row.applied)));
+    });
+}
 
 TEST_F(HoldTest, EachStateAndEventGivesItsEffectAndNextState) {
     const Row rows[] = {
@@ -153,22 +243,73 @@ TEST_F(HoldTest, EachStateAndEventGivesItsEffectAndNextState) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetGlobals();
-        Run([&](CMyVelmoraDlg& w) {
-            const Scene start = Current();
-            for (const Event& e : row.events) {
-                const CPoint at = e.button >= 0 ? Centre(e.button) : e.point;
-                if (e.kind == Event::Down)
-                    Press(w, at);
-                else if (e.kind == Event::Up)
-                    Release(w, at);
-                else
-                    Clock().Advance(std::uint64_t(e.ms));
-            }
-            EXPECT_EQ(Running(Clock(), w), row.running);
-            EXPECT_EQ(g_step, row.step);
-            EXPECT_TRUE(SameScene(Current(), Reference(start, row.applied)));
-        });
+        RunScript(row);
+    }
+}
+
+TEST_F(HoldTest, SpaceHoldsTheFocusedButtonAsTheMouseButtonDoes) {
+    const Row rows[] = {
+        {"Space held a second, the auto-repeat ignored: ten steps",
+         HoldSpace(1000),
+         {},
+         -10.0f,
+         std::vector(10, std::pair(1, -10))},
+        {"Space on the button Tab moved the focus to",
+         Then({KeyDown(VK_TAB), KeyUp(VK_TAB)}, HoldSpace(1000)),
+         {},
+         10.0f,
+         std::vector(10, std::pair(1, 10))},
+        {"the first step one period after Space goes down",
+         {KeyDown(VK_SPACE), After(99)},
+         {1},
+         -10.0f,
+         {}},
+        {"Space released before the first tick moves nothing",
+         {KeyDown(VK_SPACE), After(99), KeyUp(VK_SPACE), After(500)},
+         {},
+         -10.0f,
+         {}},
+        {"a second key-down without the repeat flag does not restart the period",
+         {KeyDown(VK_SPACE), After(60), KeyDown(VK_SPACE), After(40)},
+         {1},
+         -10.0f,
+         {{1, -10}}},
+        {"moving the focus during a hold leaves the hold on its button",
+         {DownOn(3), UpOn(3), KeyDown(VK_SPACE), After(150), KeyDown(VK_DOWN), After(100),
+          KeyUp(VK_SPACE), After(500)},
+         {},
+         10.0f,
+         {{2, 10}, {2, 10}}},
+        {"losing the focus while Space is held is a release",
+         {KeyDown(VK_SPACE), After(250), FocusOut(), After(1000)},
+         {},
+         -10.0f,
+         {{1, -10}, {1, -10}}},
+        {"the key's auto-repeat after the focus came back starts nothing",
+         {KeyDown(VK_SPACE), After(150), FocusOut(), FocusIn(), KeyRepeat(VK_SPACE), After(500),
+          KeyUp(VK_SPACE)},
+         {},
+         -10.0f,
+         {{1, -10}}},
+        {"Space up stops a hold the mouse began, as any release does",
+         {DownOn(5), After(200), KeyUp(VK_SPACE), After(500)},
+         {},
+         10.0f,
+         {{3, 10}, {3, 10}}},
+        {"a screen reader's press: one step, no timer",
+         {PressCommand(7), After(500)},
+         {},
+         0.0f,
+         {{4, 10}}},
+        {"a press during a hold steps once and keeps the hold's sign",
+         {DownOn(0), After(100), PressCommand(11), After(100)},
+         {1},
+         -10.0f,
+         {{1, -10}, {6, 10}, {1, -10}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunScript(row);
     }
 }
 

@@ -201,6 +201,47 @@ TEST(SurfaceTest, RectangleOutlinesAndFills) {
     }
 }
 
+TEST(SurfaceTest, FocusRectangleInvertsEveryOtherOutlinePixelOnce) {
+    struct Case {
+        CRect r;
+        std::vector<std::string> picture; // X inverted, on a 6 x 5 surface half white, half blue
+    };
+    const std::vector<std::string> none = {"......", "......", "......", "......", "......"};
+    const Case cases[] = {
+        {{0, 0, 6, 5}, {"X.X.X.", ".....X", "X.....", ".....X", "X.X.X."}},
+        {{1, 1, 5, 4}, {"......", ".X.X..", "....X.", ".X.X..", "......"}},
+        // One row or one column: each pixel once, so none is put back.
+        {{0, 2, 6, 3}, {"......", "......", "X.X.X.", "......", "......"}},
+        {{3, 0, 4, 5}, {"......", "...X..", "......", "...X..", "......"}},
+        // Clipped at the surface's edges, and at the 32-bit limits.
+        {{-2, -2, 3, 3}, {"..X...", "......", "X.X...", "......", "......"}},
+        {{kMin, kMin, kMax, kMax}, none},
+        {{kMin, 1, kMax, 2}, {"......", ".X.X.X", "......", "......", "......"}},
+        {{1, 1, 1, 4}, none},
+        {{5, 1, 1, 4}, none},
+    };
+    for (const Case& c : cases) {
+        Surface s = Make(6, 5);
+        winsys::FillRect(s, 3, 0, 6, 5, kBlue);
+        const Surface before = s;
+        winsys::DrawFocusRectangle(s, c.r);
+        std::vector<std::string> changed;
+        for (int y = 0; y < 5; ++y) {
+            std::string row;
+            for (int x = 0; x < 6; ++x) {
+                const Pixel was = before.At(x, y);
+                row += s.At(x, y) == was ? '.' : s.At(x, y) == (was ^ 0x00FFFFFFu) ? 'X' : '?';
+            }
+            changed.push_back(row);
+        }
+        EXPECT_EQ(changed, c.picture)
+            << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
+        // Drawn again, it takes itself away.
+        winsys::DrawFocusRectangle(s, c.r);
+        EXPECT_EQ(s.pixels, before.pixels);
+    }
+}
+
 // Lines ----------------------------------------------------------------------
 
 struct LineCase {
