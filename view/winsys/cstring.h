@@ -16,8 +16,6 @@ public:
     // string is left empty and the result is FALSE.
     BOOL LoadString(UINT id);
     BOOL IsEmpty() const { return m_text.empty() ? TRUE : FALSE; }
-    int GetLength() const { return int(m_text.size()); }
-    const char16_t* GetString() const { return m_text.c_str(); }
     operator const char16_t*() const { return m_text.c_str(); }
     std::u16string_view View() const { return m_text; }
 

@@ -6,13 +6,11 @@
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {
     // Only solid cosmetic pens of width 1 exist in this layer.
-    m_color = color;
     m_pixel = winsys::PixelFromColor(color);
     return style == PS_SOLID && width <= 1 ? TRUE : FALSE;
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
-    m_color = color;
     m_pixel = winsys::PixelFromColor(color);
     return TRUE;
 }
@@ -71,12 +69,6 @@ COLORREF CDC::SetTextColor(COLORREF color) {
     return previous;
 }
 
-COLORREF CDC::SetBkColor(COLORREF color) {
-    COLORREF previous = m_bkColor;
-    m_bkColor = color;
-    return previous;
-}
-
 int CDC::SetBkMode(int mode) {
     int previous = m_bkMode;
     if (mode == TRANSPARENT || mode == OPAQUE)
@@ -85,8 +77,11 @@ int CDC::SetBkMode(int mode) {
 }
 
 BOOL CDC::TextOut(int x, int y, const CString& text) {
+    // Opaque text fills its cells with the background colour, which is white:
+    // the program never sets another.
+    constexpr winsys::Pixel kBackground = winsys::PixelFromColor(RGB(255, 255, 255));
     winsys::DrawText(*m_surface, *m_font, x, y, text.View(), winsys::PixelFromColor(m_textColor),
-                     m_bkMode == OPAQUE, winsys::PixelFromColor(m_bkColor));
+                     m_bkMode == OPAQUE, kBackground);
     return TRUE;
 }
 

@@ -18,11 +18,9 @@ public:
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
     BOOL CreatePen(int style, int width, COLORREF color);
 
-    COLORREF Color() const { return m_color; }
     winsys::Pixel PixelValue() const { return m_pixel; }
 
 private:
-    COLORREF m_color = 0;
     winsys::Pixel m_pixel = winsys::PixelFromColor(0);
 };
 
@@ -32,11 +30,9 @@ public:
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color);
 
-    COLORREF Color() const { return m_color; }
     winsys::Pixel PixelValue() const { return m_pixel; }
 
 private:
-    COLORREF m_color = RGB(255, 255, 255);
     winsys::Pixel m_pixel = winsys::PixelFromColor(RGB(255, 255, 255));
 };
 
@@ -58,7 +54,6 @@ public:
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
     COLORREF SetTextColor(COLORREF color);
-    COLORREF SetBkColor(COLORREF color);
     int SetBkMode(int mode);
     BOOL TextOut(int x, int y, const CString& text);
     BOOL DrawIcon(int x, int y, HICON icon);
@@ -83,7 +78,6 @@ private:
     winsys::Pixel m_penPixel;
     winsys::Pixel m_brushPixel;
     COLORREF m_textColor = RGB(0, 0, 0);
-    COLORREF m_bkColor = RGB(255, 255, 255);
     int m_bkMode = OPAQUE;
     CPoint m_position;
 };

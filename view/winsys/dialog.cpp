@@ -82,8 +82,8 @@ void CDialog::OnCancel() {
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(saveAndValidate);
+BOOL CDialog::UpdateData(BOOL) {
+    CDataExchange exchange;
     DoDataExchange(&exchange);
     return TRUE;
 }

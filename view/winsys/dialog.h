@@ -3,11 +3,9 @@
 
 #include "view/winsys/wnd.h"
 
-class CDataExchange {
-public:
-    explicit CDataExchange(BOOL saveAndValidate = FALSE) : m_bSaveAndValidate(saveAndValidate) {}
-    BOOL m_bSaveAndValidate;
-};
+// What a dialog's data exchange works with. No dialog of the program binds a
+// member to a control, so it carries nothing.
+class CDataExchange {};
 
 class CDialog : public CWnd {
 public:
@@ -24,7 +22,6 @@ public:
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    UINT TemplateId() const { return m_nIDTemplate; }
     bool IsModalRunning() const { return m_modalRunning; }
 
     const winsys::MessageMap* GetMessageMap() const override { return &messageMap; }

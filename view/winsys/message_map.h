@@ -129,8 +129,6 @@ LRESULT ReturnsBool(CCmdTarget& t, WPARAM, LPARAM) {
 template <auto F>
 inline constexpr MessageEntry OnWmPaint{WM_PAINT, 0, 0, 0, &detail::NoArgs<F>};
 template <auto F>
-inline constexpr MessageEntry OnWmClose{WM_CLOSE, 0, 0, 0, &detail::NoArgs<F>};
-template <auto F>
 inline constexpr MessageEntry OnWmTimer{WM_TIMER, 0, 0, 0, &detail::Timer<F>};
 template <auto F>
 inline constexpr MessageEntry OnWmLButtonDown{WM_LBUTTONDOWN, 0, 0, 0, &detail::Mouse<F>};

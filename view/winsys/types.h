@@ -17,8 +17,6 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using COLORREF = std::uint32_t; // 0x00BBGGRR
-using TCHAR = char16_t;
-using LPCTSTR = const char16_t*;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
