@@ -3,6 +3,7 @@
 #include "app/velmora.h"
 
 #include "app/velmoradlg.h"
+#include "res/resources.h"
 
 const winsys::MessageEntry CMyVelmoraApp::messageEntries[] = {
     winsys::OnCommandRange<ID_HELP, ID_HELP, &CWinApp::OnHelp>,
@@ -16,6 +17,10 @@ CMyVelmoraApp::CMyVelmoraApp() : CWinApp() {
 }
 
 CMyVelmoraApp theApp;
+
+// The program's resources are in use from its static initialisation, before
+// the framework's entry runs, to the end of the process.
+const winsys::ResourcesInUse g_resources(res::ProgramResources());
 
 BOOL CMyVelmoraApp::InitInstance() {
     INITCOMMONCONTROLSEX InitCtrls;

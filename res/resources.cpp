@@ -1,6 +1,6 @@
-// The program's resources: the two dialog templates, the string table, the
-// icon and the version block, as data the window-system layer reads.
-#include "view/winsys/resources.h"
+// The program's resources: its name, the two dialog templates, the string
+// table, the icon and the version block, as data the window-system layer reads.
+#include "res/resources.h"
 
 #include "res/icon_images.h"
 #include "res/resource.h"
@@ -144,30 +144,32 @@ constexpr VersionResource kVersionBlock = {
 };
 
 } // namespace
-} // namespace res
 
-const winsys::ResourceTable& winsys::ProgramResources() {
+const winsys::ResourceTable& ProgramResources() {
     // The images live in another translation unit, so the icon tables are
     // built on first use rather than during static initialisation. Images 1
     // to 4 are the icon at scale 1; the larger ones that follow give scaled
     // screens an image made for their size.
     static const IconImage images[] = {
-        {.imageId = 1, .size = 48, .bitsPerPixel = 32, .png = res::IconPng(48)},
-        {.imageId = 2, .size = 32, .bitsPerPixel = 32, .png = res::IconPng(32)},
-        {.imageId = 3, .size = 24, .bitsPerPixel = 32, .png = res::IconPng(24)},
-        {.imageId = 4, .size = 16, .bitsPerPixel = 32, .png = res::IconPng(16)},
-        {.imageId = 5, .size = 128, .bitsPerPixel = 32, .png = res::IconPng(128)},
-        {.imageId = 6, .size = 96, .bitsPerPixel = 32, .png = res::IconPng(96)},
-        {.imageId = 7, .size = 64, .bitsPerPixel = 32, .png = res::IconPng(64)},
+        {.imageId = 1, .size = 48, .bitsPerPixel = 32, .png = IconPng(48)},
+        {.imageId = 2, .size = 32, .bitsPerPixel = 32, .png = IconPng(32)},
+        {.imageId = 3, .size = 24, .bitsPerPixel = 32, .png = IconPng(24)},
+        {.imageId = 4, .size = 16, .bitsPerPixel = 32, .png = IconPng(16)},
+        {.imageId = 5, .size = 128, .bitsPerPixel = 32, .png = IconPng(128)},
+        {.imageId = 6, .size = 96, .bitsPerPixel = 32, .png = IconPng(96)},
+        {.imageId = 7, .size = 64, .bitsPerPixel = 32, .png = IconPng(64)},
     };
     static const IconResource icons[] = {
-        {.id = IDR_MAINFRAME, .language = res::LANG_EN_GB, .images = images},
+        {.id = IDR_MAINFRAME, .language = LANG_EN_GB, .images = images},
     };
-    static const ResourceTable table = {
-        .dialogs = res::kDialogs,
-        .strings = res::kStrings,
+    static const winsys::ResourceTable table = {
+        .dialogs = kDialogs,
+        .strings = kStrings,
         .icons = icons,
-        .version = &res::kVersionBlock,
+        .version = &kVersionBlock,
+        .appName = u"Velmora",
     };
     return table;
 }
+
+} // namespace res

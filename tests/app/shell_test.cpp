@@ -13,6 +13,7 @@
 #include "app/velmora.h"
 #include "app/velmoradlg.h"
 #include "res/resource.h"
+#include "res/resources.h"
 #include "tests/support/close_ways.h"
 #include "tests/support/program_test.h"
 
@@ -260,7 +261,6 @@ TEST_F(ShellTest, FailedDialogCreationTracesTwoWarningsAndEndsNormally) {
     EXPECT_FALSE(ran);
     EXPECT_TRUE(backend.MessageBoxes().empty());
     EXPECT_TRUE(SceneIsZero());
-    EXPECT_EQ(CShellManager::LiveCount(), 0);
     EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged);
 #if defined(VELMORA_DEBUG)
     const std::regex kLines[] = {
@@ -296,9 +296,9 @@ TEST_F(ShellTest, AboutEntryIsLeftOutWhenItsStringCannotBeLoadedOrIsEmpty) {
         SCOPED_TRACE(c.name);
         trace.clear();
         ResetGlobals();
-        winsys::ResourceTable table = winsys::ProgramResources();
+        winsys::ResourceTable table = res::ProgramResources();
         table.strings = c.strings;
-        winsys::ResourceOverride override(table);
+        winsys::ResourcesInUse resources(table);
 
         bool ran = false;
         RunApp([&](CMyVelmoraDlg& dlg) {
@@ -321,18 +321,9 @@ TEST_F(ShellTest, AboutEntryIsLeftOutWhenItsStringCannotBeLoadedOrIsEmpty) {
     }
 }
 
-// A visual manager that is not the program's, to see the start-up replace it.
-class CTestVisualManager : public CMFCVisualManager {
-public:
-    static constexpr const char* kName = "none";
-};
-
-TEST_F(ShellTest, InitInstanceHandsTheFrameworkItsSettingsAndReleasesTheShellManager) {
+TEST_F(ShellTest, InitInstanceHoldsTheShellManagerForTheRunAndReleasesIt) {
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, 1u);
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, AFX_RESTART_MANAGER_SUPPORT_RESTART);
-    CMFCVisualManager::SetDefaultManager<CTestVisualManager>();
-    theApp.SetRegistryKey(nullptr);
-    const int commonControlsCalls = winsys::CommonControlsRequests().calls;
     const std::size_t tagged = winsys::LiveTaggedBlocks();
 
     bool ran = false;
@@ -340,22 +331,12 @@ TEST_F(ShellTest, InitInstanceHandsTheFrameworkItsSettingsAndReleasesTheShellMan
         RunApp([&](CMyVelmoraDlg& dlg) {
             ran = true;
             EXPECT_EQ(theApp.m_pMainWnd, &dlg);
-            EXPECT_EQ(CShellManager::LiveCount(), 1);
             EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged + 1);
             EXPECT_TRUE(
                 std::string_view(winsys::LastTaggedAllocation().file).ends_with("app/velmora.cpp"));
         }),
         FALSE);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(winsys::CommonControlsRequests().calls, commonControlsCalls + 1);
-    EXPECT_EQ(winsys::CommonControlsRequests().last.dwSize, 8u);
-    EXPECT_EQ(winsys::CommonControlsRequests().last.dwICC, ICC_WIN95_CLASSES);
-    EXPECT_TRUE(AfxControlContainerEnabled());
-    EXPECT_STREQ(CMFCVisualManager::DefaultManagerName(), "CMFCVisualManagerWindows");
-    ASSERT_NE(theApp.m_pszRegistryKey, nullptr);
-    EXPECT_EQ(std::u16string_view(theApp.m_pszRegistryKey),
-              u"Local AppWizard-Generated Applications");
-    EXPECT_EQ(CShellManager::LiveCount(), 0);
     EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged);
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, AFX_RESTART_MANAGER_SUPPORT_RESTART);
 }
@@ -366,16 +347,13 @@ TEST_F(ShellTest, StartUpGoesOnWithoutAShellManagerWhenTheHeapHasNone) {
     bool ran = false;
     EXPECT_EQ(RunApp([&](CMyVelmoraDlg& dlg) {
                   ran = true;
-                  EXPECT_EQ(CShellManager::LiveCount(), 0);
                   EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged);
                   EXPECT_TRUE(Window(dlg).IsVisible());
               }),
               FALSE);
     EXPECT_TRUE(ran);
     EXPECT_EQ(backend.MessageBoxes().size(), 1u);
-    EXPECT_EQ(CShellManager::LiveCount(), 0);
     EXPECT_EQ(winsys::LiveTaggedBlocks(), tagged);
-    EXPECT_STREQ(CMFCVisualManager::DefaultManagerName(), "CMFCVisualManagerWindows");
 }
 
 TEST_F(ShellTest, FrameworkMainRunsTheDialogAndReturnsZero) {

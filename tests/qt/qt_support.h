@@ -68,7 +68,7 @@ protected:
     winsys::QtBackend backend;
 
 private:
-    winsys::ResourceOverride m_resources;
+    winsys::ResourcesInUse m_resources;
     QTimer* m_watchdog;
 };
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "res/resource.h"
-#include "view/winsys/resources.h"
+#include "res/resources.h"
 
 namespace {
+
+// The layer reads the program's table, as it does in the program.
+const winsys::ResourcesInUse g_program(res::ProgramResources());
 
 using winsys::ControlKind;
 
@@ -88,7 +91,7 @@ TEST(DialogTemplates, MatchTheirDefinitions) {
         EXPECT_EQ(d->style & DS_SHELLFONT, DS_SHELLFONT);
         EXPECT_EQ(d->style & WS_CHILD, 0u);
     }
-    EXPECT_EQ(winsys::ProgramResources().dialogs.size(), std::size(kDialogs));
+    EXPECT_EQ(res::ProgramResources().dialogs.size(), std::size(kDialogs));
 }
 
 TEST(DialogTemplates, OnlyTheMainDialogShowsItself) {
@@ -158,7 +161,7 @@ TEST(AboutBox, ShowsTheProgramsIconAndTakesEnterOnOk) {
 TEST(AboutBox, NamesTheVersionItCarries) {
     const winsys::DialogTemplate* d = winsys::FindDialog(IDD_ABOUTBOX);
     ASSERT_NE(d, nullptr);
-    const winsys::VersionResource* v = winsys::ProgramResources().version;
+    const winsys::VersionResource* v = res::ProgramResources().version;
     ASSERT_NE(v, nullptr);
     const std::string shortVersion =
         std::to_string(v->productVersion[0]) + "." + std::to_string(v->productVersion[1]);
@@ -169,7 +172,7 @@ TEST(StringTable, HoldsTheAboutEntryOnly) {
     const winsys::StringResource* s = winsys::FindString(IDS_ABOUTBOX);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->text, u"&About Velmora...");
-    EXPECT_EQ(winsys::ProgramResources().strings.size(), 1u);
+    EXPECT_EQ(res::ProgramResources().strings.size(), 1u);
     EXPECT_EQ(winsys::FindString(IDS_ABOUTBOX + 1), nullptr);
 }
 
@@ -224,7 +227,7 @@ TEST(Icon, EmbeddedImagesAreTheCommittedFiles) {
 }
 
 TEST(VersionBlock, FixedInfo) {
-    const winsys::VersionResource* v = winsys::ProgramResources().version;
+    const winsys::VersionResource* v = res::ProgramResources().version;
     ASSERT_NE(v, nullptr);
     const WORD version[4] = {1, 0, 0, 1};
     EXPECT_TRUE(std::ranges::equal(v->fileVersion, version));
@@ -250,8 +253,13 @@ TEST(VersionBlock, Strings) {
     };
     for (const Entry& e : kStrings)
         EXPECT_EQ(winsys::FindVersionString(e.key), e.value) << Narrow(e.key);
-    EXPECT_EQ(winsys::ProgramResources().version->strings.size(), std::size(kStrings));
+    EXPECT_EQ(res::ProgramResources().version->strings.size(), std::size(kStrings));
     EXPECT_TRUE(winsys::FindVersionString(u"CompanyName").empty());
+}
+
+TEST(ProgramName, IsTheVersionBlocksDescription) {
+    EXPECT_EQ(res::ProgramResources().appName, u"Velmora");
+    EXPECT_EQ(res::ProgramResources().appName, winsys::FindVersionString(u"FileDescription"));
 }
 
 TEST(DesktopFiles, CarryTheProgramsNameIdIconAndVersion) {

@@ -107,7 +107,7 @@ protected:
     }
 
     winsys::HeadlessBackend backend;
-    winsys::ResourceOverride resources{kResources};
+    winsys::ResourcesInUse resources{kResources};
 };
 
 TEST_F(WinsysTest, DispatchWalksFromTheOwnTableThroughTheBasesToTheDefault) {

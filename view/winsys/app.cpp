@@ -6,9 +6,6 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-bool g_controlContainer = false;
-const char* g_visualManager = nullptr;
-int g_shellManagers = 0;
 } // namespace
 
 int CWinThread::Run() {
@@ -34,19 +31,13 @@ CWinApp::~CWinApp() {
 void CWinApp::SettleAppName() {
     if (m_pszAppName != nullptr)
         return;
-    std::u16string_view file = winsys::FindVersionString(u"OriginalFilename");
-    m_appName = file.substr(0, file.rfind(u'.'));
+    m_appName = winsys::Resources().appName;
     m_pszAppName = m_appName.c_str();
 }
 
 BOOL CWinApp::InitInstance() {
     SettleAppName();
     return TRUE;
-}
-
-void CWinApp::SetRegistryKey(const char16_t* key) {
-    m_registryKey = key != nullptr ? key : u"";
-    m_pszRegistryKey = m_registryKey.c_str();
 }
 
 HICON CWinApp::LoadIcon(UINT id) const {
@@ -69,47 +60,6 @@ int AfxWinMain() {
     return app->Run();
 }
 
-void AfxEnableControlContainer() {
-    g_controlContainer = true;
-}
-bool AfxControlContainerEnabled() {
-    return g_controlContainer;
-}
-
-namespace winsys {
-namespace {
-CommonControlsLog g_commonControls;
-} // namespace
-const CommonControlsLog& CommonControlsRequests() {
-    return g_commonControls;
-}
-} // namespace winsys
-
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
-    ++winsys::g_commonControls.calls;
-    if (init != nullptr)
-        winsys::g_commonControls.last = *init;
-    // The toolkit's widgets need no registration; the call only checks its request.
-    return init != nullptr && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
-}
-
 int GetSystemMetrics(int index) {
     return winsys::CurrentBackend().SystemMetric(index);
-}
-
-CShellManager::CShellManager() {
-    ++g_shellManagers;
-}
-CShellManager::~CShellManager() {
-    --g_shellManagers;
-}
-int CShellManager::LiveCount() {
-    return g_shellManagers;
-}
-
-const char* CMFCVisualManager::DefaultManagerName() {
-    return g_visualManager;
-}
-void CMFCVisualManager::SetDefaultManagerName(const char* name) {
-    g_visualManager = name;
 }

@@ -5,7 +5,7 @@
 namespace winsys {
 namespace {
 
-const ResourceTable* g_override = nullptr;
+const ResourceTable* g_inUse = nullptr;
 
 template <class T>
 const T* FindById(std::span<const T> items, UINT id) {
@@ -18,14 +18,15 @@ const T* FindById(std::span<const T> items, UINT id) {
 } // namespace
 
 const ResourceTable& Resources() {
-    return g_override != nullptr ? *g_override : ProgramResources();
+    static const ResourceTable kNone;
+    return g_inUse != nullptr ? *g_inUse : kNone;
 }
 
-ResourceOverride::ResourceOverride(const ResourceTable& table) : m_previous(g_override) {
-    g_override = &table;
+ResourcesInUse::ResourcesInUse(const ResourceTable& table) : m_previous(g_inUse) {
+    g_inUse = &table;
 }
-ResourceOverride::~ResourceOverride() {
-    g_override = m_previous;
+ResourcesInUse::~ResourcesInUse() {
+    g_inUse = m_previous;
 }
 
 const DialogTemplate* FindDialog(UINT id) {

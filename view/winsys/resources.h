@@ -1,5 +1,6 @@
 // The program's resources as data: dialog templates, the string table, icons
-// and the version block. res/ defines the program's table; the layer reads it.
+// and the version block. The program hands its table to the layer as it
+// starts; the layer reads whichever table is in use.
 #pragma once
 
 #include <span>
@@ -92,20 +93,23 @@ struct ResourceTable {
     std::span<const StringResource> strings;
     std::span<const IconResource> icons;
     const VersionResource* version = nullptr;
+    // The name the application takes when it is constructed without one. The
+    // executable's file name is the lower-case command, not a name to show.
+    std::u16string_view appName = {};
 };
 
-// Defined by the program (res/).
-const ResourceTable& ProgramResources();
-
-// The table in use: the program's, unless a test has put another in place.
+// The table in use; an empty one while none has been handed over.
 const ResourceTable& Resources();
 
-class ResourceOverride {
+// Puts a table in use for as long as the object lives, then the one in use
+// before it. The program hands over its own for the whole run; tests hand
+// over tables of their own.
+class ResourcesInUse {
 public:
-    explicit ResourceOverride(const ResourceTable& table);
-    ~ResourceOverride();
-    ResourceOverride(const ResourceOverride&) = delete;
-    ResourceOverride& operator=(const ResourceOverride&) = delete;
+    explicit ResourcesInUse(const ResourceTable& table);
+    ~ResourcesInUse();
+    ResourcesInUse(const ResourcesInUse&) = delete;
+    ResourcesInUse& operator=(const ResourcesInUse&) = delete;
 
 private:
     const ResourceTable* m_previous;

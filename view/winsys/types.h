@@ -165,10 +165,3 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_ICON = 0x0003;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
-
-// Common controls start-up.
-inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
-struct INITCOMMONCONTROLSEX {
-    DWORD dwSize = 0;
-    DWORD dwICC = 0;
-};
