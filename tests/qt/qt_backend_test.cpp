@@ -23,6 +23,7 @@
 #include "tests/qt/qt_support.h"
 #include "view/winsys/icon.h"
 #include "view/winsys/message_map.h"
+#include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/surface.h"
 
 namespace qttest {
@@ -623,6 +624,27 @@ TEST_F(QtBackendTest, IconImagesDecodeWithStraightAlpha) {
 
     const unsigned char junk[] = {1, 2, 3};
     EXPECT_FALSE(backend.DecodeIconImage({.size = 2, .png = junk}, bitmap));
+}
+
+TEST_F(QtBackendTest, IconsAreEnlargedByAWholeFactorPixelForPixel) {
+    Icon icon;
+    const std::vector<winsys::Pixel> pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu};
+    icon.images.push_back({.width = 2, .height = 2, .pixels = pixels});
+
+    const QImage same = winsys::ToImage(icon, 2);
+    ASSERT_EQ(same.size(), QSize(2, 2));
+    const QImage tripled = winsys::ToImage(icon, 6);
+    ASSERT_EQ(tripled.size(), QSize(6, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(same.pixel(x / 3, y / 3), pixels[std::size_t(y / 3 * 2 + x / 3)]);
+            EXPECT_EQ(tripled.pixel(x, y), pixels[std::size_t(y / 3 * 2 + x / 3)]) << x << "," << y;
+        }
+    // Without a whole factor the image is stretched smoothly: the middle
+    // mixes all four.
+    const QImage stretched = winsys::ToImage(icon, 5);
+    ASSERT_EQ(stretched.size(), QSize(5, 5));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), stretched.pixel(2, 2)), 0);
 }
 
 TEST_F(QtBackendTest, IconMetricsAreInLogicalPixels) {

@@ -1,13 +1,20 @@
 // The client surface on a scaled screen: each surface pixel becomes a block of
 // whole device pixels, and mouse positions map back to the surface pixel under
-// them. Built once per scale factor.
+// them; icons are drawn from the image made for the device size. Built once
+// per scale factor.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
+#include <span>
 
+#include "res/icon_images.h"
+#include "res/resource.h"
+#include "res/resources.h"
 #include "tests/qt/qt_support.h"
 #include "view/winsys/surface.h"
 
@@ -68,6 +75,44 @@ TEST_F(VELMORA_TEST_SUITE, PictureIsCrispAndMouseMapsBack) {
         }
         d.EndDialog(IDOK);
     });
+}
+
+// The About box's icon shows the program's image made for the device size,
+// pixel for pixel: 48 pixels at scale 1.5, 64 at 2.
+TEST_F(VELMORA_TEST_SUITE, AboutBoxIconIsTheImageOfTheDeviceSize) {
+    const winsys::ResourcesInUse program(res::ProgramResources());
+    TestDlg dlg(IDD_ABOUTBOX);
+    qreal dpr = 0;
+    QImage shown;
+    RunModal(dlg, [&](TestDlg& d) {
+        for (QLabel* label : d.Window().Client()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull()) {
+                dpr = label->devicePixelRatioF();
+                shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            }
+        d.EndDialog(IDOK);
+    });
+    ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
+    const int size = int(std::lround(32 * dpr));
+    const std::span<const unsigned char> file = res::IconPng(size);
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(file.data(), int(file.size()), "PNG")) << size;
+    ASSERT_EQ(shown.size(), QSize(size, size));
+
+    // The image as the label draws it: over the label's background.
+    QImage want(size, size, QImage::Format_RGB32);
+    want.fill(shown.pixel(0, 0));
+    {
+        QPainter painter(&want);
+        painter.drawImage(0, 0, png);
+    }
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (shown.pixel(x, y) != want.pixel(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "device pixel " << x << "," << y << " is " << std::hex
+                              << shown.pixel(x, y) << ", the image's " << want.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -19,6 +19,18 @@ const winsys::Bitmap* Icon::Best(int size) const {
     return best;
 }
 
+const winsys::Bitmap* Icon::Sharpest(int size) const {
+    const winsys::Bitmap* divisor = nullptr;
+    for (const winsys::Bitmap& image : images) {
+        if (image.width == size)
+            return &image;
+        if (image.width > 0 && size % image.width == 0 &&
+            (divisor == nullptr || image.width > divisor->width))
+            divisor = &image;
+    }
+    return divisor != nullptr ? divisor : Best(size);
+}
+
 namespace winsys {
 
 HICON LoadIconResource(UINT id) {

@@ -13,6 +13,10 @@ struct Icon {
 
     // The image of exactly `size` pixels, else the nearest larger, else the largest.
     const winsys::Bitmap* Best(int size) const;
+    // The image to enlarge to `size` pixels without blurring it: the one of
+    // exactly that size, else the largest whose size divides `size` a whole
+    // number of times; where there is neither, Best.
+    const winsys::Bitmap* Sharpest(int size) const;
 };
 
 namespace winsys {

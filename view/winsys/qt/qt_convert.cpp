@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "view/winsys/icon.h"
 #include "view/winsys/surface.h"
 
 namespace winsys {
@@ -18,6 +19,18 @@ QImage ToImage(const Bitmap& bitmap) {
     return QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
                   qsizetype(bitmap.width) * 4, QImage::Format_ARGB32)
         .copy();
+}
+
+QImage ToImage(const Icon& icon, int size) {
+    const Bitmap* image = icon.Sharpest(size);
+    if (image == nullptr)
+        return {};
+    QImage converted = ToImage(*image);
+    if (converted.isNull() || converted.size() == QSize(size, size))
+        return converted;
+    const bool whole = size % image->width == 0 && size % image->height == 0;
+    return converted.scaled(size, size, Qt::IgnoreAspectRatio,
+                            whole ? Qt::FastTransformation : Qt::SmoothTransformation);
 }
 
 } // namespace winsys

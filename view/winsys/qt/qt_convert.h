@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+struct Icon;
+
 namespace winsys {
 
 struct Bitmap;
@@ -14,5 +16,9 @@ struct Bitmap;
 QString ToQString(std::u16string_view text);
 // A copy of the bitmap as a toolkit image; a null image when the bitmap is malformed.
 QImage ToImage(const Bitmap& bitmap);
+// The icon as an image of `size` pixels square: its own image of that size,
+// else a smaller one enlarged a whole number of times pixel by pixel. Only
+// where there is neither is the nearest image stretched smoothly.
+QImage ToImage(const Icon& icon, int size);
 
 } // namespace winsys

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
 #include <cmath>
 
 #include "view/winsys/app.h"
@@ -112,11 +111,13 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // An icon control takes the size of the icon, as on the original system.
             auto* label = new QLabel(m_client);
             label->setGeometry(area.x(), area.y(), kIconSize, kIconSize);
+            // Drawn from an image of the icon's size in device pixels, which
+            // the label then shows pixel for pixel.
             if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
-                const qreal dpr = m_widget->devicePixelRatioF();
-                if (const Bitmap* image = icon->Best(int(std::lround(kIconSize * dpr)))) {
-                    QPixmap pixmap = QPixmap::fromImage(ToImage(*image));
-                    pixmap.setDevicePixelRatio(qreal(std::max(image->width, 1)) / kIconSize);
+                const int device = int(std::lround(kIconSize * m_widget->devicePixelRatioF()));
+                if (QImage image = ToImage(*icon, device); !image.isNull()) {
+                    QPixmap pixmap = QPixmap::fromImage(image);
+                    pixmap.setDevicePixelRatio(qreal(device) / kIconSize);
                     label->setPixmap(pixmap);
                 }
             }
