@@ -753,7 +753,46 @@ def scenario_twins(s):
         other.close()
 
 
-SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins}
+# ---------------------------------------------------------------- the About box against the main window
+
+
+def open_about(s, main):
+    """Opens the About box from the keyboard, Alt+V then A, and returns it."""
+    s.open_menu(main)
+    s.key(main, "a")
+    about = deadline_loop(10, "the About box", lambda: s.windows("^About Velmora$"))
+    check(len(about) == 1, "%d About boxes are open" % len(about))
+    return about[0]
+
+
+def close_about(s, about, key="Escape"):
+    s.key(about, key)
+    deadline_loop(10, "the About box to close on %s" % key, lambda: not s.windows("^About Velmora$"))
+
+
+def scenario_about_held(s):
+    # The box goes while the left button is held inside it; the window and
+    # its widgets must come down without a message reaching them.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    picture = s.steady_picture()
+    for closing_key in ("Escape", "Return", "space"):
+        about = open_about(s, main)
+        x, y, _, _ = s.geometry(about)
+        # The top-left corner is clear of the icon, the text and the OK button.
+        s.move_pointer(x + 4, y + 4)
+        s.xdotool("mousedown", "1")
+        close_about(s, about, closing_key)
+        s.release()
+        print("About box closed by %s with the left button held inside it" % closing_key)
+        check(main in s.windows("^Velmora$"), "the main window went away with the About box")
+        check(s.steady_picture() == picture, "the main window's picture changed with the About box")
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
+             "about_held": scenario_about_held}
 
 
 def main(argv):

@@ -297,6 +297,52 @@ TEST_F(QtBackendTest, NoHoldNoSyntheticRelease) {
     EXPECT_EQ(dlg.Received(WM_LBUTTONUP).size(), 1u);
 }
 
+TEST_F(QtBackendTest, DestroyingAWindowWhileItsButtonIsHeldDeliversNothing) {
+    struct Case {
+        const char* name;
+        // Destroys the window of a dialog whose left button is held; null when
+        // the press's own handler destroys it.
+        std::function<void(TestDlg&)> destroy;
+        // The message that led to the destruction, the last one delivered.
+        UINT last;
+    };
+    const Case cases[] = {
+        {"Esc ends the dialog",
+         [](TestDlg& d) { QTest::keyClick(d.Window().Widget()->focusWidget(), Qt::Key_Escape); },
+         WM_COMMAND},
+        {"destroyed from outside", [](TestDlg& d) { d.DestroyWindow(); }, WM_LBUTTONDOWN},
+        {"destroyed by its own press", nullptr, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        for (UINT templateId : {kMainId, kBoxId}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", template " << templateId);
+            TestDlg dlg(templateId);
+            if (!c.destroy)
+                dlg.onMessage = [](TestDlg& d, const Message& m) {
+                    if (m.message == WM_LBUTTONDOWN)
+                        d.DestroyWindow();
+                };
+            QPointer<QWidget> widget;
+            RunModal(dlg, [&](TestDlg& d) {
+                widget = d.Window().Widget();
+                // Off the box's button, so the press reaches the client.
+                Press(d.Window().Client(), QPoint(2, 2));
+                if (c.destroy)
+                    c.destroy(d);
+            });
+            // The window went, and the hold with it, without a message.
+            EXPECT_FALSE(dlg.HasWindow());
+            ASSERT_FALSE(dlg.messages.empty());
+            EXPECT_EQ(dlg.messages.back().message, c.last);
+            EXPECT_TRUE(dlg.Received(WM_LBUTTONUP).empty());
+            const std::size_t delivered = dlg.messages.size();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(widget.isNull());
+            EXPECT_EQ(dlg.messages.size(), delivered);
+        }
+    }
+}
+
 // The system menu.
 
 TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {

@@ -133,6 +133,8 @@ const winsys::ResourceTable& TestResources() {
 
 LRESULT TestDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     messages.push_back({message, wParam, lParam});
+    if (onMessage)
+        onMessage(*this, messages.back());
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 

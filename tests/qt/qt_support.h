@@ -49,6 +49,8 @@ public:
 
     // Runs inside WM_INITDIALOG, after the base class's initialisation.
     std::function<void(TestDlg&)> onInit;
+    // Runs for each message once it is recorded, before it is handled.
+    std::function<void(TestDlg&, const Message&)> onMessage;
     std::vector<Message> messages;
 };
 

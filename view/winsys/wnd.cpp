@@ -221,9 +221,12 @@ bool CWnd::CreateFromTemplate(const winsys::DialogTemplate& tmpl, CWnd* owner) {
 BOOL CWnd::DestroyWindow() {
     if (m_native == nullptr)
         return FALSE;
+    // The CWnd has no window any more before the toolkit's side is torn
+    // down, so nothing that the teardown sets off finds it as a window.
+    std::unique_ptr<winsys::NativeWindow> native = std::move(m_native);
+    m_needsPaint = false;
     // Timers die with their window.
     winsys::CurrentBackend().Timers().StopAll(*this);
-    m_native.reset();
-    m_needsPaint = false;
+    native.reset();
     return TRUE;
 }

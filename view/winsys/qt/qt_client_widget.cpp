@@ -35,7 +35,7 @@ UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 
 QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size,
                                bool showsSurface)
-    : QWidget(&window), m_window(window), m_surface(&surface), m_showsSurface(showsSurface) {
+    : QWidget(&window), m_window(&window), m_surface(&surface), m_showsSurface(showsSurface) {
     setFixedSize(size);
     if (m_showsSurface) {
         // The picture covers every pixel, so nothing is erased before painting.
@@ -99,8 +99,9 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
     }
     m_leftHeld = true;
     m_lastPoint = ToClient(event->position());
-    m_window.Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
-                  MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    if (m_window != nullptr)
+        m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
+                       MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
 }
 
 void QtClientWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -119,8 +120,9 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     m_leftHeld = false;
     m_lastPoint = ToClient(event->position());
-    m_window.Send(WM_LBUTTONUP, KeyFlags(event->buttons(), event->modifiers()),
-                  MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    if (m_window != nullptr)
+        m_window->Send(WM_LBUTTONUP, KeyFlags(event->buttons(), event->modifiers()),
+                       MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
 }
 
 void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -136,7 +138,14 @@ void QtClientWidget::EndHold() {
     m_leftHeld = false;
     const UINT flags = KeyFlags(QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton),
                                 QGuiApplication::keyboardModifiers());
-    m_window.Send(WM_LBUTTONUP, flags, MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    if (m_window != nullptr)
+        m_window->Send(WM_LBUTTONUP, flags, MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+}
+
+void QtClientWidget::Detach() {
+    m_leftHeld = false;
+    m_window = nullptr;
+    m_surface = nullptr;
 }
 
 bool QtClientWidget::event(QEvent* event) {

@@ -24,7 +24,9 @@ public:
     // The button-up that will never come: the pointer grab is gone while the
     // left button is held, so the window ends the hold itself, once.
     void EndHold();
-    void Detach() { m_surface = nullptr; }
+    // The window is being torn down: a hold ends without a message, and the
+    // widget no longer reaches the top-level widget or the surface.
+    void Detach();
 
 protected:
     bool event(QEvent* event) override;
@@ -42,7 +44,8 @@ private:
     // Where the picture starts, in device pixels from the widget's corner.
     QPoint DeviceOffset() const;
 
-    QtTopLevelWidget& m_window;
+    // Null once detached.
+    QtTopLevelWidget* m_window;
     const Surface* m_surface;
     bool m_showsSurface;
     bool m_leftHeld = false;

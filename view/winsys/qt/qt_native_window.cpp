@@ -91,11 +91,15 @@ QtNativeWindow::~QtNativeWindow() {
         modalLoop->exit();
     if (m_widget == nullptr)
         return;
+    // Nothing may reach the CWnd from here on, so the widgets let go of it
+    // first. Only then does the window hide, while its widgets are whole:
+    // hiding ends a hold and gives the windows a modal box blocked back
+    // their input, and neither may come back through a half-destroyed widget.
     m_widget->Detach();
+    m_widget->hide();
     if (m_widget->IsDispatching()) {
         // Destroyed from inside one of its own handlers: the widget goes once
         // the event that is being handled is done with it.
-        m_widget->hide();
         m_widget->deleteLater();
     } else {
         delete m_widget.data();

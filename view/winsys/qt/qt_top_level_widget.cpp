@@ -32,6 +32,7 @@ void QtTopLevelWidget::Detach() {
     m_wnd = nullptr;
     if (m_client != nullptr)
         m_client->Detach();
+    m_client = nullptr;
 }
 
 void QtTopLevelWidget::keyPressEvent(QKeyEvent* event) {
