@@ -659,7 +659,6 @@ TEST_F(QtBackendTest, IconImagesDecodeWithStraightAlpha) {
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
     const winsys::IconImage resource{
-        .imageId = 1,
         .size = 2,
         .png = {reinterpret_cast<const unsigned char*>(png.constData()), std::size_t(png.size())}};
     winsys::Bitmap bitmap;

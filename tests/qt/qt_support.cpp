@@ -50,9 +50,6 @@ private:
 [[maybe_unused]] testing::Environment* const g_environment =
     testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT;
-constexpr DWORD kMainStyle = kBoxStyle | WS_VISIBLE;
-
 const winsys::DialogControl kBoxControls[] = {
     {.kind = winsys::ControlKind::Icon,
      .id = IDC_STATIC,
@@ -61,43 +58,38 @@ const winsys::DialogControl kBoxControls[] = {
      .x = 14,
      .y = 14,
      .cx = 21,
-     .cy = 20,
-     .style = WS_CHILD | WS_VISIBLE | SS_ICON},
+     .cy = 20},
     {.kind = winsys::ControlKind::Text,
      .id = IDC_STATIC,
      .text = kBoxText,
      .x = 42,
      .y = 14,
      .cx = 114,
-     .cy = 8,
-     .style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_NOPREFIX},
+     .cy = 8},
     {.kind = winsys::ControlKind::DefaultButton,
      .id = IDOK,
      .text = u"OK",
      .x = 113,
      .y = 41,
      .cx = 50,
-     .cy = 14,
-     .style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+     .cy = 14},
 };
 
 const winsys::DialogTemplate kDialogs[] = {
     {.id = kMainId,
      .exStyle = WS_EX_APPWINDOW,
-     .style = kMainStyle,
+     .style = WS_SYSMENU,
      .cx = 401,
      .cy = 247,
      .caption = u"Main",
-     .typeface = u"MS Shell Dlg",
      .controls = {},
      .clientWidth = 600,
      .clientHeight = 400},
     {.id = kBoxId,
-     .style = kBoxStyle,
+     .style = WS_SYSMENU,
      .cx = 170,
      .cy = 62,
      .caption = u"About Test",
-     .typeface = u"MS Shell Dlg",
      .controls = kBoxControls},
 };
 
@@ -117,12 +109,10 @@ const winsys::ResourceTable& TestResources() {
     static const QByteArray png16 = Png(16);
     static const QByteArray png32 = Png(32);
     static const winsys::IconImage images[] = {
-        {.imageId = 1,
-         .size = 32,
+        {.size = 32,
          .png = {reinterpret_cast<const unsigned char*>(png32.constData()),
                  std::size_t(png32.size())}},
-        {.imageId = 2,
-         .size = 16,
+        {.size = 16,
          .png = {reinterpret_cast<const unsigned char*>(png16.constData()),
                  std::size_t(png16.size())}},
     };

@@ -76,7 +76,7 @@ const winsys::MessageMap CDerivedWnd::messageMap{&CBaseWnd::messageMap, messageE
 winsys::DialogTemplate MakeTemplate() {
     winsys::DialogTemplate t;
     t.id = 1;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.style = WS_SYSMENU;
     t.caption = u"Test";
     t.clientWidth = 60;
     t.clientHeight = 40;

@@ -40,10 +40,7 @@ const IconResource* FindIcon(UINT id) {
 }
 
 std::u16string_view FindVersionString(std::u16string_view key) {
-    const VersionResource* version = Resources().version;
-    if (version == nullptr)
-        return {};
-    for (const VersionString& s : version->strings)
+    for (const VersionString& s : Resources().version)
         if (s.key == key)
             return s.value;
     return {};

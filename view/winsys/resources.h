@@ -17,34 +17,26 @@ enum class ControlKind {
     Button,
 };
 
-// Positions and sizes are in dialog units.
+// A control's kind says what it is and how it behaves, so it carries no style
+// bits. Its position and size are in dialog units.
 struct DialogControl {
     ControlKind kind = ControlKind::Text;
     int id = IDC_STATIC;
     std::u16string_view text;
     UINT iconId = 0; // for ControlKind::Icon
     short x = 0, y = 0, cx = 0, cy = 0;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    DWORD helpId = 0;
 };
 
+// What the layer makes a window from. Dialog units are laid out with the
+// toolkit's default font, and the window manager places the window, so a
+// template names neither a font nor a position.
 struct DialogTemplate {
     UINT id = 0;
-    WORD version = 1;
-    WORD signature = 0xFFFF;
-    DWORD helpId = 0;
     DWORD exStyle = 0;
     DWORD style = 0;
-    short x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    short cx = 0, cy = 0; // dialog units
     std::u16string_view caption;
-    WORD pointSize = 8;
-    WORD weight = 0;
-    bool italic = false;
-    BYTE charset = 1;
-    std::u16string_view typeface;
     std::span<const DialogControl> controls;
-    WORD language = 0x0409;
     // The client area in logical pixels when the window must have an exact
     // size whatever the font; zero lays it out from the dialog units.
     int clientWidth = 0;
@@ -57,42 +49,27 @@ struct StringResource {
 };
 
 struct IconImage {
-    WORD imageId = 0;
-    int size = 0; // width = height, pixels
-    int bitsPerPixel = 32;
+    int size = 0;                       // width = height, pixels
     std::span<const unsigned char> png; // the image, PNG-encoded, with alpha
 };
 
 struct IconResource {
     UINT id = 0;
-    WORD language = 0x0809;
     std::span<const IconImage> images;
 };
 
+// One string of the version block: "FileDescription", "ProductVersion", ...
 struct VersionString {
     std::u16string_view key;
     std::u16string_view value;
 };
 
-struct VersionResource {
-    WORD fileVersion[4] = {};
-    WORD productVersion[4] = {};
-    DWORD fileFlagsMask = 0;
-    DWORD fileFlags = 0;
-    DWORD fileOS = 0;
-    DWORD fileType = 0;
-    DWORD fileSubtype = 0;
-    std::u16string_view stringTable; // language and code page, "040904B0"
-    std::span<const VersionString> strings;
-    WORD translationLanguage = 0x0409;
-    WORD translationCodePage = 1200;
-};
-
+// Any part may be left out, and is then empty.
 struct ResourceTable {
-    std::span<const DialogTemplate> dialogs;
-    std::span<const StringResource> strings;
-    std::span<const IconResource> icons;
-    const VersionResource* version = nullptr;
+    std::span<const DialogTemplate> dialogs = {};
+    std::span<const StringResource> strings = {};
+    std::span<const IconResource> icons = {};
+    std::span<const VersionString> version = {};
     // The name the application takes when it is constructed without one. The
     // executable's file name is the lower-case command, not a name to show.
     std::u16string_view appName = {};

@@ -148,20 +148,7 @@ inline constexpr UINT MB_OK = 0x0000;
 inline constexpr int ICON_SMALL = 0;
 inline constexpr int ICON_BIG = 1;
 
-// Window and dialog styles, as the templates carry them.
-inline constexpr DWORD WS_POPUP = 0x80000000;
-inline constexpr DWORD WS_CHILD = 0x40000000;
-inline constexpr DWORD WS_VISIBLE = 0x10000000;
-inline constexpr DWORD WS_CAPTION = 0x00C00000;
+// The style bits the layer reads from a template: the window has a system
+// menu; the window stands for the program on the desktop.
 inline constexpr DWORD WS_SYSMENU = 0x00080000;
-inline constexpr DWORD WS_GROUP = 0x00020000;
-inline constexpr DWORD WS_TABSTOP = 0x00010000;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
-inline constexpr DWORD DS_SETFONT = 0x40;
-inline constexpr DWORD DS_MODALFRAME = 0x80;
-inline constexpr DWORD DS_FIXEDSYS = 0x0008;
-inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
-inline constexpr DWORD SS_LEFT = 0x0000;
-inline constexpr DWORD SS_ICON = 0x0003;
-inline constexpr DWORD SS_NOPREFIX = 0x0080;
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
