@@ -1,5 +1,6 @@
-# Sourced by tools/run and tools/test: installs the Debian packages the build
-# needs when any is missing.
+# Sourced by the commands in tools/ (run, test, bench, package): each names
+# the lists below that it needs, and the Debian packages of those lists that
+# are missing are installed.
 velmora_need() {
     local missing=()
     local pkg

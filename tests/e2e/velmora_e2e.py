@@ -7,7 +7,10 @@ on it and drives it with real X input through xdotool, reading the screen back
 with ImageMagick's import. Everything started here is torn down on every way
 out.
 
-    velmora_e2e.py BINARY shell|frame
+    velmora_e2e.py BINARY SCENARIO
+
+The scenarios are the functions named in SCENARIOS at the end of this file;
+run without arguments, the script lists them.
 
 With VELMORA_SCREENSHOT=<file.png> set, the frame scenario also saves the
 whole main window, menu bar included, as it looks right after start-up.

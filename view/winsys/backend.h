@@ -48,7 +48,8 @@ public:
 // Window timers keyed by (window, id). Ticks arrive as WM_TIMER sent to the window.
 class TimerService {
 public:
-    // Periods below this are raised to it, as the system's timers do.
+    // Periods below this are raised to it, so that a period of 0 cannot keep
+    // the loop busy with nothing but ticks.
     static constexpr UINT kMinimumPeriodMs = 10;
 
     virtual ~TimerService() = default;
@@ -81,8 +82,8 @@ public:
 
     virtual TimerService& Timers() = 0;
     virtual const Font& DefaultFont() = 0;
-    // Icon sizes in logical pixels; both backends work in logical pixels, so
-    // the sizes are the classic ones.
+    // Icon sizes in logical pixels: 32 for an icon, 16 for a small one. Both
+    // backends work in logical pixels, so the sizes are the same at any scale.
     virtual int SystemMetric(int index);
     // Whether a key was held when the message being handled was sent; never,
     // for a backend that sends no key messages.

@@ -1,6 +1,7 @@
 // A window's persistent client-area picture and the rasteriser that draws into
-// it. Lines and rectangle outlines follow the classic cosmetic-pen rules rather
-// than the toolkit's painter, so they are drawn here, pixel by pixel.
+// it. Lines and rectangle outlines follow pixel rules that the toolkit's
+// painter does not (a line leaves out its end point, an outline lies inside
+// its rectangle), so they are drawn here, pixel by pixel.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,9 @@ struct Surface {
     std::vector<Pixel> pixels; // row-major, width * height
 
     void Resize(int w, int h, Pixel fill = 0xFFFFFFFFu);
-    Pixel At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    Pixel At(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
     Pixel* Row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
 };
 

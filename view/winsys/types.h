@@ -1,6 +1,8 @@
 // Plain types, handles and constants of the window-system layer. Nothing here
-// knows about a toolkit; the values are the classic ones, so code written
-// against the layer reads as it would on the original platform.
+// knows about a toolkit. The numbers are fixed, whatever the backend: the
+// program's resources and ids are written in them (the low four bits of a
+// system command are not part of its id, so SC_ values and IDM_ABOUTBOX keep
+// them clear), and tests send messages by them.
 #pragma once
 
 #include <cstdint>
