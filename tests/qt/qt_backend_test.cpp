@@ -33,12 +33,17 @@ using QtBackendTest = QtFixture;
 
 constexpr UINT kAboutCommand = 0x0010;
 
-// Mouse events as the toolkit delivers them to the client widget, at exact positions.
+// Mouse events as the toolkit delivers them to the client widget, at exact
+// positions: the scene position is the window's.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapTo(widget->window(), at)),
+                      widget->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QCoreApplication::sendEvent(widget, &event);
+}
 void SendButton(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
                 Qt::KeyboardModifiers modifiers) {
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
-                      modifiers);
-    QCoreApplication::sendEvent(widget, &event);
+    SendMouse(widget, type, at, Qt::LeftButton, buttons, modifiers);
 }
 void Press(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     SendButton(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
@@ -266,10 +271,8 @@ TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
             QWidget* client = d.Window().Client();
             Press(client, QPoint(30, 40));
             // The last position the window saw is where the hold ends.
-            QMouseEvent move(QEvent::MouseMove, QPointF(50, 60),
-                             client->mapToGlobal(QPointF(50, 60)), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(client, &move);
+            SendMouse(client, QEvent::MouseMove, QPoint(50, 60), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
             c.lose(d);
             c.lose(d);
             d.Window().SetEnabled(true);

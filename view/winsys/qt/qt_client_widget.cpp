@@ -31,6 +31,15 @@ UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
+// A position this close below a device pixel's edge is taken to be on it:
+// the toolkit divides the platform's whole device pixels by the scale, and
+// multiplying back can fall short by a rounding error.
+constexpr qreal kDeviceSlack = 1e-6;
+
+int FloorDiv(int a, int b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
 } // namespace
 
 QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size,
@@ -48,22 +57,38 @@ int QtClientWidget::Scale() const {
     return std::max(1, int(std::floor(devicePixelRatioF() + 1e-6)));
 }
 
-QPoint QtClientWidget::DeviceOffset() const {
-    if (m_surface == nullptr)
-        return {};
+QPointF QtClientWidget::DeviceCorner() const {
+    return QPointF(mapTo(window(), QPoint(0, 0))) * devicePixelRatioF();
+}
+
+QPoint QtClientWidget::PictureOrigin() const {
+    const QPointF corner = DeviceCorner();
     const qreal dpr = devicePixelRatioF();
+    // Centred in the device pixels that lie wholly inside the widget.
+    const int left = int(std::ceil(corner.x() - kDeviceSlack));
+    const int top = int(std::ceil(corner.y() - kDeviceSlack));
+    const int right = int(std::floor(corner.x() + width() * dpr + kDeviceSlack));
+    const int bottom = int(std::floor(corner.y() + height() * dpr + kDeviceSlack));
+    if (m_surface == nullptr)
+        return QPoint(left, top);
     const int scale = Scale();
-    const int x = (int(std::lround(width() * dpr)) - m_surface->width * scale) / 2;
-    const int y = (int(std::lround(height() * dpr)) - m_surface->height * scale) / 2;
-    return QPoint(std::max(0, x), std::max(0, y));
+    return QPoint(left + std::max(0, (right - left - m_surface->width * scale) / 2),
+                  top + std::max(0, (bottom - top - m_surface->height * scale) / 2));
 }
 
 QPoint QtClientWidget::ToClient(QPointF position) const {
-    const qreal dpr = devicePixelRatioF();
+    // The device pixel first, exactly: rounding the logical position instead
+    // would give the pixel's right or lower neighbour half the time.
+    const QPointF device = DeviceCorner() + position * devicePixelRatioF();
+    const QPoint origin = PictureOrigin();
     const int scale = Scale();
-    const QPoint offset = DeviceOffset();
-    return QPoint(int(std::floor((position.x() * dpr - offset.x()) / scale)),
-                  int(std::floor((position.y() * dpr - offset.y()) / scale)));
+    return QPoint(FloorDiv(int(std::floor(device.x() + kDeviceSlack)) - origin.x(), scale),
+                  FloorDiv(int(std::floor(device.y() + kDeviceSlack)) - origin.y(), scale));
+}
+
+QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
+    // The scene position is the window's and keeps its fraction.
+    return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {
@@ -81,9 +106,9 @@ void QtClientWidget::paintEvent(QPaintEvent*) {
                        qsizetype(s->width) * 4, QImage::Format_RGB32);
     const qreal dpr = devicePixelRatioF();
     const int scale = Scale();
-    const QPoint offset = DeviceOffset();
-    const QRectF target(offset.x() / dpr, offset.y() / dpr, s->width * scale / dpr,
-                        s->height * scale / dpr);
+    // On whole device pixels of the window, wherever the widget starts.
+    const QPointF start = (QPointF(PictureOrigin()) - DeviceCorner()) / dpr;
+    const QRectF target(start.x(), start.y(), s->width * scale / dpr, s->height * scale / dpr);
     if (!target.contains(QRectF(rect())))
         painter.fillRect(rect(), Qt::white);
     // Without smooth transformation each surface pixel becomes a block of
@@ -98,7 +123,7 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_leftHeld = true;
-    m_lastPoint = ToClient(event->position());
+    m_lastPoint = ToClient(PositionOf(*event));
     if (m_window != nullptr)
         m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
                        MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
@@ -106,7 +131,7 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
 
 void QtClientWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_leftHeld)
-        m_lastPoint = ToClient(event->position());
+        m_lastPoint = ToClient(PositionOf(*event));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -119,7 +144,7 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_leftHeld)
         return;
     m_leftHeld = false;
-    m_lastPoint = ToClient(event->position());
+    m_lastPoint = ToClient(PositionOf(*event));
     if (m_window != nullptr)
         m_window->Send(WM_LBUTTONUP, KeyFlags(event->buttons(), event->modifiers()),
                        MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));

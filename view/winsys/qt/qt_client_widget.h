@@ -17,7 +17,8 @@ class QtClientWidget : public QWidget {
 public:
     QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface);
 
-    // The client pixel under a position in this widget's logical coordinates.
+    // The client pixel under a position in this widget's logical coordinates:
+    // the one whose block holds the device pixel there.
     QPoint ToClient(QPointF position) const;
     // Device pixels per surface pixel: whole numbers only, so the picture stays crisp.
     int Scale() const;
@@ -41,8 +42,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Where the picture starts, in device pixels from the widget's corner.
-    QPoint DeviceOffset() const;
+    // The widget's corner in device pixels of its window: a fraction on a
+    // screen scaled by a fraction, below a menu bar of an odd height.
+    QPointF DeviceCorner() const;
+    // Where the picture starts, in whole device pixels of the window.
+    QPoint PictureOrigin() const;
+    // The exact position of a mouse event in this widget's logical coordinates;
+    // the event's own position is rounded to a logical pixel.
+    QPointF PositionOf(const QMouseEvent& event) const;
 
     // Null once detached.
     QtTopLevelWidget* m_window;
