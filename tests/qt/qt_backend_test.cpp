@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -451,6 +452,144 @@ TEST_F(QtBackendTest, KeysEndTheDialog) {
         });
         EXPECT_EQ(result, c.code) << "template " << c.templateId << " key " << c.key;
     }
+}
+
+// The picture's keys as the toolkit delivers them; X11 sends a held key's
+// repeats as release and press pairs, both marked as repeats.
+void SendKey(QWidget* widget, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
+             bool autoRepeat = false) {
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Records each key message with whether Shift was down as it was handled.
+class KeyDlg : public TestDlg {
+public:
+    KeyDlg() : TestDlg(kMainId) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN || message == WM_KEYUP)
+            shifted.push_back(GetKeyState(VK_SHIFT) < 0);
+        return TestDlg::WindowProc(message, wParam, lParam);
+    }
+    std::vector<bool> shifted;
+};
+
+TEST_F(QtBackendTest, ThePicturesKeysArriveAsKeyMessages) {
+    struct Sent {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+    };
+    struct Got {
+        UINT message;
+        UINT key;
+        UINT flags;
+        bool shift;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sent> sent;
+        std::vector<Got> got;
+    };
+    constexpr auto Down = QEvent::KeyPress;
+    constexpr auto Up = QEvent::KeyRelease;
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+    const Case cases[] = {
+        {"Tab",
+         {{Down, Qt::Key_Tab, kNone, false}, {Up, Qt::Key_Tab, kNone, false}},
+         {{WM_KEYDOWN, VK_TAB, 0, false}, {WM_KEYUP, VK_TAB, KF_REPEAT | KF_UP, false}}},
+        {"Shift+Tab",
+         {{Down, Qt::Key_Backtab, Qt::ShiftModifier, false},
+          {Up, Qt::Key_Backtab, Qt::ShiftModifier, false}},
+         {{WM_KEYDOWN, VK_TAB, 0, true}, {WM_KEYUP, VK_TAB, KF_REPEAT | KF_UP, true}}},
+        {"the arrows, the keypad's too",
+         {{Down, Qt::Key_Left, kNone, false},
+          {Down, Qt::Key_Right, kNone, false},
+          {Down, Qt::Key_Up, Qt::KeypadModifier, false},
+          {Down, Qt::Key_Down, kNone, false}},
+         {{WM_KEYDOWN, VK_LEFT, 0, false},
+          {WM_KEYDOWN, VK_RIGHT, 0, false},
+          {WM_KEYDOWN, VK_UP, 0, false},
+          {WM_KEYDOWN, VK_DOWN, 0, false}}},
+        {"Space held: the repeats' releases dropped, their presses flagged",
+         {{Down, Qt::Key_Space, kNone, false},
+          {Up, Qt::Key_Space, kNone, true},
+          {Down, Qt::Key_Space, kNone, true},
+          {Up, Qt::Key_Space, kNone, true},
+          {Down, Qt::Key_Space, kNone, true},
+          {Up, Qt::Key_Space, kNone, false}},
+         {{WM_KEYDOWN, VK_SPACE, 0, false},
+          {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
+          {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
+          {WM_KEYUP, VK_SPACE, KF_REPEAT | KF_UP, false}}},
+        {"Space released with Control down by then",
+         {{Down, Qt::Key_Space, kNone, false}, {Up, Qt::Key_Space, Qt::ControlModifier, false}},
+         {{WM_KEYDOWN, VK_SPACE, 0, false}, {WM_KEYUP, VK_SPACE, KF_REPEAT | KF_UP, false}}},
+        {"Alt and Control keep their keys, and other keys are not the picture's",
+         {{Down, Qt::Key_Space, Qt::AltModifier, false},
+          {Down, Qt::Key_Tab, Qt::ControlModifier, false},
+          {Down, Qt::Key_Plus, kNone, false},
+          {Down, Qt::Key_Home, kNone, false}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDlg dlg;
+        RunModal(dlg, [&](TestDlg& d) {
+            QWidget* client = d.Window().Client();
+            for (const Sent& e : c.sent)
+                SendKey(client, e.type, e.key, e.modifiers, e.autoRepeat);
+            d.EndDialog(IDOK);
+        });
+        std::vector<Message> keys;
+        for (const Message& m : dlg.messages)
+            if (m.message == WM_KEYDOWN || m.message == WM_KEYUP)
+                keys.push_back(m);
+        ASSERT_EQ(keys.size(), c.got.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(keys[i].message, c.got[i].message);
+            EXPECT_EQ(keys[i].wParam, WPARAM(c.got[i].key));
+            EXPECT_EQ(keys[i].lParam, MakeKeyLParam(1, c.got[i].flags));
+            EXPECT_EQ(dlg.shifted[i], c.got[i].shift);
+        }
+    }
+}
+
+TEST_F(QtBackendTest, ThePicturesFocusArrivesAsFocusMessages) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        auto focusMessages = [&d] {
+            std::vector<UINT> found;
+            for (const Message& m : d.messages)
+                if (m.message == WM_SETFOCUS || m.message == WM_KILLFOCUS)
+                    found.push_back(m.message);
+            return found;
+        };
+        const std::size_t before = focusMessages().size();
+        QWidget* client = d.Window().Client();
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(client, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(client, &in);
+        const std::vector<UINT> after = focusMessages();
+        EXPECT_EQ(std::vector<UINT>(after.begin() + std::ptrdiff_t(before), after.end()),
+                  (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS}));
+        d.EndDialog(IDOK);
+    });
+}
+
+TEST_F(QtBackendTest, TheBoxesControlsKeepTheirKeys) {
+    TestDlg dlg(kBoxId);
+    RunModal(dlg, [](TestDlg& d) {
+        QWidget* focus = d.Window().Widget()->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        SendKey(focus, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+        SendKey(d.Window().Client(), QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        Later(d.Window().Widget(), [&d] { d.EndDialog(99); });
+    });
+    EXPECT_TRUE(dlg.Received(WM_KEYDOWN).empty());
 }
 
 TEST_F(QtBackendTest, ClosingTheWindowCancelsAndTheWindowStays) {

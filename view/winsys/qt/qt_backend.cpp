@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_glyphs.h"
 #include "view/winsys/qt/qt_native_window.h"
@@ -31,6 +32,7 @@ QtBackend::QtBackend() {
     // The windows never close themselves, and the program ends when its main
     // routine returns, not when a window goes.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleParts();
 }
 
 QtBackend::~QtBackend() = default;
@@ -106,6 +108,12 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     box->exec();
     delete box.data();
     return IDOK;
+}
+
+bool QtBackend::IsKeyDown(UINT virtualKey) {
+    // The modifiers as of the event being handled; the layer asks for no other key.
+    return virtualKey == VK_SHIFT &&
+           (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != Qt::NoModifier;
 }
 
 const Font& QtBackend::DefaultFont() {

@@ -31,6 +31,7 @@ public:
     TimerService& Timers() override { return m_timers; }
     const Font& DefaultFont() override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
+    bool IsKeyDown(UINT virtualKey) override;
 
     // The base units of the toolkit's default user-interface font.
     static DialogUnits DefaultDialogUnits();

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "view/winsys/message_map.h"
+#include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/types.h"
@@ -38,6 +42,27 @@ constexpr qreal kDeviceSlack = 1e-6;
 
 int FloorDiv(int a, int b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// The picture's own keys; 0 for the others, which go on to the window.
+UINT VirtualKey(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -89,6 +114,41 @@ QPoint QtClientWidget::ToClient(QPointF position) const {
 QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
     // The scene position is the window's and keeps its fraction.
     return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+}
+
+QRect QtClientWidget::ToScreen(const CRect& rect) const {
+    // The inverse of ToClient: the rectangle's blocks of device pixels in
+    // the window's logical pixels, rounded outwards where the screen's scale
+    // is not a whole number.
+    const qreal dpr = devicePixelRatioF();
+    const int scale = Scale();
+    const QPoint origin = PictureOrigin();
+    const int left = int(std::floor((origin.x() + qreal(rect.left) * scale) / dpr + kDeviceSlack));
+    const int top = int(std::floor((origin.y() + qreal(rect.top) * scale) / dpr + kDeviceSlack));
+    const int right = int(std::ceil((origin.x() + qreal(rect.right) * scale) / dpr - kDeviceSlack));
+    const int bottom =
+        int(std::ceil((origin.y() + qreal(rect.bottom) * scale) / dpr - kDeviceSlack));
+    return QRect(window()->mapToGlobal(QPoint(left, top)), QSize(right - left, bottom - top));
+}
+
+void QtClientWidget::SetAccessibleParts(const std::vector<AccessiblePart>& parts) {
+    m_parts = parts;
+    if (m_focusPart >= int(m_parts.size()))
+        m_focusPart = -1;
+    NotifyAccessiblePartsChanged(this);
+}
+
+void QtClientWidget::SetAccessibleFocus(int part) {
+    m_focusPart = part;
+    NotifyAccessibleFocus(this);
+}
+
+void QtClientWidget::PressPart(int part) {
+    // As a click on a control: not while the window takes no input.
+    if (part < 0 || std::size_t(part) >= m_parts.size() || !isEnabled())
+        return;
+    m_window.Send(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED),
+                  0);
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {
@@ -173,20 +233,57 @@ void QtClientWidget::Detach() {
     m_surface = nullptr;
 }
 
+bool QtClientWidget::SendKey(QKeyEvent* event) {
+    const UINT key = VirtualKey(event->key());
+    if (!m_showsSurface || key == 0)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        // Alt and Control keep their meanings for the menu and the window.
+        if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+            return false;
+        // X11 repeats a held key as a release and a press, both marked as
+        // the repeat they are; the press arrives as a key-down flagged so.
+        m_window.Send(WM_KEYDOWN, key, MakeKeyLParam(1, event->isAutoRepeat() ? KF_REPEAT : 0));
+    } else if (!event->isAutoRepeat()) {
+        // Whatever the modifiers are by now: a lost release would leave a hold running.
+        m_window.Send(WM_KEYUP, key, MakeKeyLParam(1, KF_REPEAT | KF_UP));
+    }
+    event->accept();
+    return true;
+}
+
 bool QtClientWidget::event(QEvent* event) {
-    if (event->type() == QEvent::UngrabMouse)
+    switch (event->type()) {
+    case QEvent::UngrabMouse:
         EndHold();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Before the toolkit's own handling, which would take Tab to move
+        // its focus on.
+        if (SendKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
 }
 
-// The picture does not change with the focus, so unlike the toolkit's
-// default neither change repaints it.
+// Unlike the toolkit's default, neither focus change repaints the picture:
+// the CWnd repaints it when it shows the focus.
 void QtClientWidget::focusInEvent(QFocusEvent* event) {
+    m_window.Send(WM_SETFOCUS, 0, 0);
+    // After the toolkit has told the screen reader of this widget's focus,
+    // which it does once this event is handled, comes that of the part.
+    QMetaObject::invokeMethod(
+        this, [this] { NotifyAccessibleFocus(this); }, Qt::QueuedConnection);
     event->accept();
 }
 
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
     EndHold();
+    m_window.Send(WM_KILLFOCUS, 0, 0);
     event->accept();
 }
 

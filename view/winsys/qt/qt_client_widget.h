@@ -1,10 +1,17 @@
 // The client area of a window: shows the CWnd's surface at an integer scale
 // and reports the left button in client pixels. It ends a hold itself when
-// the button's release can no longer arrive.
+// the button's release can no longer arrive. It passes on the keys that move
+// about the picture and press in it, Tab, the arrows and Space, and keeps the
+// window's description of its painted parts for assistive technologies.
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
+
+#include <vector>
+
+#include "view/winsys/accessible.h"
 
 namespace winsys {
 
@@ -29,6 +36,17 @@ public:
     // widget no longer reaches the top-level widget or the surface.
     void Detach();
 
+    // Where a client rectangle is shown, in the screen's logical pixels.
+    QRect ToScreen(const CRect& rect) const;
+    // The window's painted parts, and the one with the keyboard focus (-1
+    // for none), as the CWnd describes them.
+    void SetAccessibleParts(const std::vector<AccessiblePart>& parts);
+    void SetAccessibleFocus(int part);
+    const std::vector<AccessiblePart>& AccessibleParts() const { return m_parts; }
+    int AccessibleFocus() const { return m_focusPart; }
+    // An assistive technology did the part's action.
+    void PressPart(int part);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +68,8 @@ private:
     // The exact position of a mouse event in this widget's logical coordinates;
     // the event's own position is rounded to a logical pixel.
     QPointF PositionOf(const QMouseEvent& event) const;
+    // Sends a key of the picture's own to the CWnd; false for any other key.
+    bool SendKey(QKeyEvent* event);
 
     // Null once detached.
     QtTopLevelWidget* m_window;
@@ -57,6 +77,8 @@ private:
     bool m_showsSurface;
     bool m_leftHeld = false;
     QPoint m_lastPoint;
+    std::vector<AccessiblePart> m_parts;
+    int m_focusPart = -1;
 };
 
 } // namespace winsys

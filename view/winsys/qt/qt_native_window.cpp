@@ -241,4 +241,14 @@ void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
     }
 }
 
+void QtNativeWindow::AccessiblePartsChanged(const std::vector<AccessiblePart>& parts) {
+    if (m_client != nullptr)
+        m_client->SetAccessibleParts(parts);
+}
+
+void QtNativeWindow::AccessibleFocusChanged(int part) {
+    if (m_client != nullptr)
+        m_client->SetAccessibleFocus(part);
+}
+
 } // namespace winsys

@@ -45,6 +45,8 @@ public:
     void Present() override;
     void SetIcon(HICON icon, bool big) override;
     void SystemMenuChanged(const CMenu& menu) override;
+    void AccessiblePartsChanged(const std::vector<AccessiblePart>& parts) override;
+    void AccessibleFocusChanged(int part) override;
 
     // For the backend and for tests.
     CWnd& Target() const { return m_wnd; }
