@@ -336,8 +336,14 @@ TEST_F(QtBackendTest, DestroyingAWindowWhileItsButtonIsHeldDeliversNothing) {
             });
             // The window went, and the hold with it, without a message.
             EXPECT_FALSE(dlg.HasWindow());
-            ASSERT_FALSE(dlg.messages.empty());
-            EXPECT_EQ(dlg.messages.back().message, c.last);
+            // The focus comes with the window's activation, whenever the
+            // platform gets round to it, so it is left out here.
+            std::vector<UINT> received;
+            for (const Message& m : dlg.messages)
+                if (m.message != WM_SETFOCUS && m.message != WM_KILLFOCUS)
+                    received.push_back(m.message);
+            ASSERT_FALSE(received.empty());
+            EXPECT_EQ(received.back(), c.last);
             EXPECT_TRUE(dlg.Received(WM_LBUTTONUP).empty());
             const std::size_t delivered = dlg.messages.size();
             QCoreApplication::processEvents();

@@ -147,8 +147,7 @@ void QtClientWidget::PressPart(int part) {
     // As a click on a control: not while the window takes no input.
     if (part < 0 || std::size_t(part) >= m_parts.size() || !isEnabled())
         return;
-    m_window.Send(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED),
-                  0);
+    Send(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED), 0);
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {
@@ -233,6 +232,11 @@ void QtClientWidget::Detach() {
     m_surface = nullptr;
 }
 
+void QtClientWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_window != nullptr)
+        m_window->Send(message, wParam, lParam);
+}
+
 bool QtClientWidget::SendKey(QKeyEvent* event) {
     const UINT key = VirtualKey(event->key());
     if (!m_showsSurface || key == 0)
@@ -243,10 +247,10 @@ bool QtClientWidget::SendKey(QKeyEvent* event) {
             return false;
         // X11 repeats a held key as a release and a press, both marked as
         // the repeat they are; the press arrives as a key-down flagged so.
-        m_window.Send(WM_KEYDOWN, key, MakeKeyLParam(1, event->isAutoRepeat() ? KF_REPEAT : 0));
+        Send(WM_KEYDOWN, key, MakeKeyLParam(1, event->isAutoRepeat() ? KF_REPEAT : 0));
     } else if (!event->isAutoRepeat()) {
         // Whatever the modifiers are by now: a lost release would leave a hold running.
-        m_window.Send(WM_KEYUP, key, MakeKeyLParam(1, KF_REPEAT | KF_UP));
+        Send(WM_KEYUP, key, MakeKeyLParam(1, KF_REPEAT | KF_UP));
     }
     event->accept();
     return true;
@@ -273,7 +277,7 @@ bool QtClientWidget::event(QEvent* event) {
 // Unlike the toolkit's default, neither focus change repaints the picture:
 // the CWnd repaints it when it shows the focus.
 void QtClientWidget::focusInEvent(QFocusEvent* event) {
-    m_window.Send(WM_SETFOCUS, 0, 0);
+    Send(WM_SETFOCUS, 0, 0);
     // After the toolkit has told the screen reader of this widget's focus,
     // which it does once this event is handled, comes that of the part.
     QMetaObject::invokeMethod(
@@ -283,7 +287,7 @@ void QtClientWidget::focusInEvent(QFocusEvent* event) {
 
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
     EndHold();
-    m_window.Send(WM_KILLFOCUS, 0, 0);
+    Send(WM_KILLFOCUS, 0, 0);
     event->accept();
 }
 
