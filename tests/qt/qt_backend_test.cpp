@@ -416,6 +416,76 @@ TEST_F(QtBackendTest, AltAndTheMnemonicsChooseFromTheSystemMenu) {
     });
 }
 
+// Esc as the user gives it: to an open menu if there is one, else to the
+// widget with the focus.
+void PressEscape(TestDlg& d) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = QApplication::focusWidget();
+    if (target == nullptr)
+        target = d.Window().Widget()->focusWidget();
+    QTest::keyClick(target, Qt::Key_Escape);
+}
+
+// A lone Alt as the platform delivers it to the widget with the focus.
+void TapAlt() {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(focus, &override);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+}
+
+TEST_F(QtBackendTest, EscapeEndsTheDialogUnlessAMenuIsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDlg&)> before;
+        int escapes;
+    };
+    const Case cases[] = {
+        {"Alt", [](TestDlg&) { TapAlt(); }, 1},
+        {"Alt, then the focus leaves and comes back",
+         [](TestDlg& d) {
+             TapAlt();
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             QCoreApplication::processEvents();
+             d.Window().Widget()->activateWindow();
+             QCoreApplication::processEvents();
+             ASSERT_TRUE(d.Window().Widget()->isActiveWindow());
+         },
+         1},
+        {"Alt+V opens the menu",
+         [](TestDlg& d) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+             ASSERT_TRUE(d.Window().SystemMenu()->isVisible());
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg(kMainId);
+        int escapes = 0;
+        std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(d.Window().Widget()->isActiveWindow());
+            c.before(d);
+            while (escapes < 3 && d.Received(WM_COMMAND).empty()) {
+                PressEscape(d);
+                ++escapes;
+            }
+            // Nothing ended it: make the loop end all the same, with a code no key gives.
+            Later(d.Window().Widget(), [&d] { d.EndDialog(99); });
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(escapes, c.escapes);
+    }
+}
+
 TEST_F(QtBackendTest, CloseOnTheSystemMenuCancels) {
     TestDlg dlg(kMainId);
     std::intptr_t result =

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,6 +35,20 @@ QString AppName() {
 }
 
 constexpr int kIconSize = 32;
+
+// The desktop's style, but a lone Alt, or Esc on an open menu, leaves the
+// menu bar in no keyboard mode of its own: the style draws nothing for that
+// mode, so it would only swallow the next Esc, which must end the dialog.
+// Alt with a mnemonic still opens the menu.
+class MenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 
 } // namespace
 
@@ -65,6 +80,9 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
     if (systemMenu && m_appWindow) {
         m_menuBar = new QMenuBar(m_widget);
         m_menuBar->setNativeMenuBar(false);
+        auto* style = new MenuBarStyle;
+        style->setParent(m_menuBar);
+        m_menuBar->setStyle(style);
         m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
         layout->setMenuBar(m_menuBar);
     }
