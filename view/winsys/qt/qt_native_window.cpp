@@ -130,7 +130,8 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
                          units.Y(control.cy));
         switch (control.kind) {
         case ControlKind::Icon: {
-            // An icon control takes the size of the icon, as on the original system.
+            // An icon control takes the icon's own size, whatever the template's
+            // rectangle says, so the image is never squeezed.
             auto* label = new QLabel(m_client);
             label->setGeometry(area.x(), area.y(), kIconSize, kIconSize);
             // Drawn from an image of the icon's size in device pixels, which
@@ -251,8 +252,8 @@ void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
         }
         const UINT id = item.id;
         QtTopLevelWidget* widget = m_widget;
-        // Queued: the command runs once the menu has closed, as it would after
-        // the system's menu loop.
+        // Queued: the command runs once the menu has closed, so a modal box it
+        // opens does not run inside the menu's own event handling.
         QObject::connect(
             action, &QAction::triggered, widget,
             [widget, id] { widget->Send(WM_SYSCOMMAND, id, 0); }, Qt::QueuedConnection);
