@@ -2,12 +2,15 @@
 // the framework's main routine. The program itself writes no entry of its own.
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <signal.h>
 #include <unistd.h>
 
 #include "view/winsys/app.h"
@@ -23,6 +26,8 @@ namespace {
 bool g_startingUp = true;
 QStringList g_heldBack;
 QtMessageHandler g_previousHandler = nullptr;
+// The -platform argument, which the toolkit prefers to QT_QPA_PLATFORM.
+QByteArray g_platformArgument;
 
 QByteArray Environment(const char* name) {
     return qgetenv(name);
@@ -35,36 +40,80 @@ bool UsesWayland() {
             !Environment("WAYLAND_DISPLAY").isEmpty());
 }
 
-[[noreturn]] void FailToStart(const QString& reason) {
-    QByteArray line;
+// The display the toolkit connects to, as the messages name it: "display ':0'"
+// or "Wayland display 'wayland-0'"; empty when none is set.
+QByteArray DisplayName() {
     if (UsesWayland() && !Environment("WAYLAND_DISPLAY").isEmpty())
-        line = "velmora: cannot open Wayland display '" + Environment("WAYLAND_DISPLAY") + "'";
-    else if (!Environment("DISPLAY").isEmpty())
-        line = "velmora: cannot open display '" + Environment("DISPLAY") + "'";
-    else
-        line =
-            "velmora: cannot start the window system: " + reason.section(u'\n', 0, 0).toLocal8Bit();
-    line += '\n';
+        return "Wayland display '" + Environment("WAYLAND_DISPLAY") + "'";
+    if (!Environment("DISPLAY").isEmpty())
+        return "display '" + Environment("DISPLAY") + "'";
+    return {};
+}
+
+[[noreturn]] void Fail(const QByteArray& reason) {
+    const QByteArray line = "velmora: " + reason + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
     // Not abort(): no core dump and no crash report for a missing display.
     _exit(1);
 }
 
+// The platforms asked for, as the toolkit reads them: a list separated by ';'
+// of names, each with its options after a ':'.
+QByteArray RequestedPlatforms() {
+    return g_platformArgument.isEmpty() ? Environment("QT_QPA_PLATFORM") : g_platformArgument;
+}
+
+// When no platform asked for is one the toolkit has, that is the fault, not
+// the display. The toolkit's start-up failure lists the platforms it has.
+QByteArray UnknownPlatform(const QString& reason) {
+    static constexpr QStringView kListed = u"Available platform plugins are: ";
+    const qsizetype at = reason.indexOf(kListed);
+    QStringList requested;
+    for (const QString& entry :
+         QString::fromLocal8Bit(RequestedPlatforms()).split(u';', Qt::SkipEmptyParts))
+        requested.append(entry.section(u':', 0, 0));
+    if (at < 0 || requested.isEmpty())
+        return {};
+    QString list = reason.mid(at + kListed.size()).section(u'\n', 0, 0).trimmed();
+    if (list.endsWith(u'.'))
+        list.chop(1);
+    QStringList available = list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    if (std::any_of(requested.cbegin(), requested.cend(),
+                    [&](const QString& name) { return available.contains(name); }))
+        return {};
+    available.sort();
+    return "unknown platform '" + RequestedPlatforms() +
+           "' (available: " + available.join(QStringLiteral(", ")).toLocal8Bit() + ")";
+}
+
+[[noreturn]] void FailToStart(const QString& reason) {
+    if (const QByteArray unknown = UnknownPlatform(reason); !unknown.isEmpty())
+        Fail(unknown);
+    if (const QByteArray display = DisplayName(); !display.isEmpty())
+        Fail("cannot open " + display);
+    Fail("cannot start the window system: " + reason.section(u'\n', 0, 0).toLocal8Bit());
+}
+
+// How the toolkit reports that the display server closed the connection: on
+// X11 with a warning before it exits, on Wayland with a fatal message.
+bool SaysConnectionLost(const QString& text) {
+    return text.startsWith(u"The X11 connection broke") ||
+           text.startsWith(u"The Wayland connection broke");
+}
+
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtWarningMsg || type == QtFatalMsg) && SaysConnectionLost(text))
+        Fail("lost the connection to " + DisplayName());
     if (g_startingUp) {
         if (type == QtFatalMsg)
             FailToStart(text);
         g_heldBack.append(qFormatLogMessage(type, context, text));
         return;
     }
-    if (type == QtFatalMsg) {
-        // The display went away while the program ran.
-        const QByteArray line = "velmora: " + text.section(u'\n', 0, 0).toLocal8Bit() + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-        std::fflush(stderr);
-        _exit(1);
-    }
+    // Any other fatal message while the program runs.
+    if (type == QtFatalMsg)
+        Fail(text.section(u'\n', 0, 0).toLocal8Bit());
     if (g_previousHandler != nullptr)
         g_previousHandler(type, context, text);
 }
@@ -80,6 +129,45 @@ void EndStartUp() {
 bool NeedsDisplay() {
     const QByteArray platform = Environment("QT_QPA_PLATFORM");
     return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
+}
+
+// A display server that takes the connection and then never answers would
+// hold the toolkit's connect for ever. An alarm bounds the wait: it is set
+// before the toolkit connects and cleared as soon as the toolkit has its
+// platform, so a live server is asked nothing more for it.
+constexpr unsigned kAnswerSeconds = 10;
+QByteArray g_silentLine;
+struct sigaction g_previousAlarm;
+
+void OnSilentDisplay(int) {
+    // Only calls that are safe in a signal handler: the line was made before.
+    const ssize_t written = write(STDERR_FILENO, g_silentLine.constData(), g_silentLine.size());
+    static_cast<void>(written);
+    _exit(1);
+}
+
+void EndDisplayWatch() {
+    alarm(0);
+    sigaction(SIGALRM, &g_previousAlarm, nullptr);
+}
+
+void WatchDisplay() {
+    g_silentLine = "velmora: " + DisplayName() + " does not answer\n";
+    struct sigaction action = {};
+    action.sa_handler = OnSilentDisplay;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &g_previousAlarm);
+    // The toolkit runs its start-up routines once the platform is connected.
+    qAddPreRoutine(EndDisplayWatch);
+    alarm(kAnswerSeconds);
+}
+
+void ReadArguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "-platform" || arg == "--platform")
+            g_platformArgument = argv[i + 1];
+    }
 }
 
 } // namespace
@@ -99,7 +187,10 @@ int main(int argc, char** argv) {
                      wayland.isEmpty() ? "wayland-0" : wayland.constData());
         return 1;
     }
+    ReadArguments(argc, argv);
     g_previousHandler = qInstallMessageHandler(OnMessage);
+    if (NeedsDisplay() && !DisplayName().isEmpty())
+        WatchDisplay();
 
     QApplication application(argc, argv);
     EndStartUp();
