@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -162,6 +166,20 @@ void WatchDisplay() {
     alarm(kAnswerSeconds);
 }
 
+// Where no session bus is given, the D-Bus library starts one of its own for
+// the display when the toolkit first asks for the bus (its accessibility
+// bridge does at start), and that bus outlives the program and leaves its
+// address in the home directory. The program uses the session's bus, where
+// the library would find one, and never starts one.
+void UseOnlyARunningSessionBus() {
+    if (!Environment("DBUS_SESSION_BUS_ADDRESS").isEmpty())
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 void ReadArguments(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         const QByteArray arg = argv[i];
@@ -171,6 +189,28 @@ void ReadArguments(int argc, char** argv) {
 }
 
 } // namespace
+
+// The toolkit's start asks whether it runs in a sandbox by looking for a file
+// in the runtime directory, and asking for that directory creates one under
+// TMPDIR, with a warning, when XDG_RUNTIME_DIR is unset or unsuitable. The
+// program keeps nothing on disk, so lookups there are answered here, only
+// reading XDG_RUNTIME_DIR; every other lookup is the toolkit's own.
+QString QStandardPaths::locate(StandardLocation type, const QString& fileName,
+                               LocateOptions options) {
+    if (type == RuntimeLocation) {
+        const QString directory = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!QDir::isAbsolutePath(directory))
+            return {};
+        const QFileInfo found(directory + u'/' + fileName);
+        const bool exists = options.testFlag(LocateDirectory) ? found.isDir() : found.isFile();
+        return exists ? found.absoluteFilePath() : QString();
+    }
+    using Locate = QString (*)(StandardLocation, const QString&, LocateOptions);
+    static const auto toolkit = reinterpret_cast<Locate>(
+        dlsym(RTLD_NEXT, "_ZN14QStandardPaths6locateENS_16StandardLocationERK7QString6QFlagsINS_"
+                         "12LocateOptionEE"));
+    return toolkit != nullptr ? toolkit(type, fileName, options) : QString();
+}
 
 int main(int argc, char** argv) {
     if (NeedsDisplay() && Environment("DISPLAY").isEmpty() &&
@@ -189,6 +229,10 @@ int main(int argc, char** argv) {
     }
     ReadArguments(argc, argv);
     g_previousHandler = qInstallMessageHandler(OnMessage);
+    UseOnlyARunningSessionBus();
+    // The menu bar stays in the window, so the desktop's global menu is not
+    // looked for on the session bus.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (NeedsDisplay() && !DisplayName().isEmpty())
         WatchDisplay();
 
