@@ -14,7 +14,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -66,7 +68,9 @@ TEST_F(QtBackendTest, EndDialogEndsTheModalRunWithItsCode) {
         std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
             widget = d.Window().Widget();
             EXPECT_TRUE(d.IsWindowVisible());
-            EXPECT_EQ(QApplication::activeModalWidget(), widget.data());
+            // The modal run is the layer's; the application's window blocks
+            // no other window of the program.
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             d.EndDialog(code);
         });
         EXPECT_EQ(result, code);
@@ -91,6 +95,9 @@ TEST_F(QtBackendTest, ModalRunsNestAndTheOwnerGoesOnPainting) {
         TestDlg inner(kBoxId, &o);
         innerResult = RunModal(inner, [&](TestDlg& i) {
             QWidget* innerWidget = i.Window().Widget();
+            // The box is modal; the application's window under it is not.
+            EXPECT_EQ(innerWidget->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(outerWidget->windowModality(), Qt::NonModal);
             EXPECT_EQ(QApplication::activeModalWidget(), innerWidget);
             EXPECT_FALSE(outerWidget->isEnabled());
             EXPECT_TRUE(innerWidget->isEnabled());
@@ -119,7 +126,33 @@ QMessageBox* RunningBox() {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
 }
 
+// The desktop's style where it gives the buttons of dialogs pictures, as the
+// desktop's own theme does on X11, while the object lives.
+class ButtonIconStyle {
+public:
+    ButtonIconStyle() : m_name(QApplication::style()->name()) {
+        QApplication::setStyle(new Style(QStyleFactory::create(m_name)));
+    }
+    ~ButtonIconStyle() { QApplication::setStyle(m_name); }
+    ButtonIconStyle(const ButtonIconStyle&) = delete;
+    ButtonIconStyle& operator=(const ButtonIconStyle&) = delete;
+
+private:
+    class Style : public QProxyStyle {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* answer) const override {
+            if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+                return 1;
+            return QProxyStyle::styleHint(hint, option, widget, answer);
+        }
+    };
+    QString m_name;
+};
+
 TEST_F(QtBackendTest, MessageBoxHasOneOkButtonNoIconAndPlainText) {
+    const ButtonIconStyle style;
     bool seen = false;
     Later([&] {
         QMessageBox* box = RunningBox();
@@ -131,6 +164,8 @@ TEST_F(QtBackendTest, MessageBoxHasOneOkButtonNoIconAndPlainText) {
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
         ASSERT_EQ(box->buttons().size(), 1);
         EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+        // Plain, as the dialogs' own buttons are.
+        EXPECT_TRUE(box->buttons().front()->icon().isNull());
         box->buttons().front()->click();
     });
     EXPECT_EQ(backend.MessageBox(nullptr, u"Keep <b>this</b> & that down.", u"Caption", MB_OK),
@@ -682,6 +717,25 @@ TEST_F(QtBackendTest, ClosingTheWindowCancelsAndTheWindowStays) {
     const auto commands = dlg.Received(WM_SYSCOMMAND);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].wParam, SC_CLOSE);
+}
+
+TEST_F(QtBackendTest, AFixedWindowIsNeverMaximised) {
+    for (UINT templateId : {kMainId, kBoxId}) {
+        TestDlg dlg(templateId);
+        RunModal(dlg, [](TestDlg& d) {
+            QCoreApplication::processEvents();
+            QWindow* handle = d.Window().Widget()->windowHandle();
+            const QSize size = d.Window().Widget()->size();
+            // As a title bar's maximise button does it.
+            handle->setWindowStates(handle->windowStates() ^ Qt::WindowMaximized);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(handle->windowStates() & Qt::WindowMaximized);
+            EXPECT_FALSE(d.Window().Widget()->isMaximized());
+            EXPECT_EQ(d.Window().Widget()->size(), size);
+            d.EndDialog(IDOK);
+        });
+    }
 }
 
 // Layout.

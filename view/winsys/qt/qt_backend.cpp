@@ -1,8 +1,10 @@
 #include "view/winsys/qt/qt_backend.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -103,6 +105,9 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     box->setTextFormat(Qt::PlainText);
     box->setText(ToQString(text));
     box->setStandardButtons(QMessageBox::Ok);
+    // A plain button, as the dialogs' own: no picture from the style.
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        ok->setIcon(QIcon());
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     box->exec();

@@ -63,7 +63,10 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     m_widget = new QtTopLevelWidget(wnd, flags);
     m_widget->setWindowTitle(ToQString(tmpl.caption));
-    m_widget->setWindowModality(Qt::ApplicationModal);
+    // The application's window stands over no window of its own: it is the
+    // program's, with a task-bar entry. A box is modal over the program.
+    if (!m_appWindow)
+        m_widget->setWindowModality(Qt::ApplicationModal);
 
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
@@ -95,12 +98,24 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
     else
         m_client->setFocus();
 
-    if (owner != nullptr && owner->Widget() != nullptr) {
+    m_widget->winId();
+    QWindow* handle = m_widget->windowHandle();
+    if (owner != nullptr && owner->Widget() != nullptr && handle != nullptr) {
         // Owned, not a child: disabling the owner must leave this window alone.
         owner->Widget()->winId();
-        m_widget->winId();
-        if (QWindow* handle = m_widget->windowHandle())
-            handle->setTransientParent(owner->Widget()->windowHandle());
+        handle->setTransientParent(owner->Widget()->windowHandle());
+    }
+    if (handle != nullptr) {
+        // The window keeps its size, so it is never maximised, whatever its
+        // frame offers: the toolkit's own title bar on Wayland has a maximise
+        // button that reads no window flags. Later, once the state has settled.
+        QObject::connect(
+            handle, &QWindow::windowStateChanged, m_widget,
+            [handle] {
+                if (handle->windowStates() & Qt::WindowMaximized)
+                    handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
+            },
+            Qt::QueuedConnection);
     }
 }
 
