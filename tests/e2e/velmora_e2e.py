@@ -1,21 +1,47 @@
 #!/usr/bin/python3
 """End-to-end runs of the real velmora program.
 
-Each scenario starts a private Xvfb server (no window manager, so windows have
-no decorations and nothing else takes the keyboard focus), starts the program
-on it and drives it with real X input through xdotool, reading the screen back
-with ImageMagick's import. Everything started here is torn down on every way
-out.
-
-    velmora_e2e.py BINARY SCENARIO
+    velmora_e2e.py BINARY SCENARIO [--platform x11|wayland]
 
 The scenarios are the functions named in SCENARIOS at the end of this file;
 run without arguments, the script lists them.
+
+Each scenario starts a private X server, Xvfb, starts the program and drives
+it with real input through xdotool, reading the screen back with
+ImageMagick's import. Everything started here is torn down on every way out.
+
+On X11 (the default) the program runs on the Xvfb itself. There is no window
+manager, so windows have no decorations and nothing else takes the keyboard
+focus, unless the scenario needs one (minimising and restoring a window):
+then openbox manages the screen.
+
+On Wayland the program runs on weston, the reference compositor, with its
+X11 backend: weston's output is one window on the Xvfb, and the program is a
+Wayland client of weston with the toolkit's Wayland platform, drawing its own
+title bars. This keeps the X tools: xdotool's pointer motion, buttons and
+keys reach weston's window as X input, and weston passes them on as Wayland
+input, as it would a real seat's. With the pixman renderer weston puts every
+output frame into its X window, so import reads the screen back exactly.
+What X cannot tell about the Wayland windows comes from the two ends of the
+protocol: weston's scene graph (its debug protocol, read with weston-debug)
+gives each window's role, owner, title and place on the output, and the
+program's own protocol log (WAYLAND_DEBUG=client) tells which of its
+surfaces has the keyboard focus. weston starts with no panel, no animations
+and a blank cursor theme, so that what it draws over the windows never shows
+in the pictures. As on a desktop, a window takes the keyboard focus when it
+opens or when it is clicked; the session clicks a window's title bar to give
+it the focus. (A headless wlroots compositor would need an unprivileged user
+and virtual input devices; weston under Xvfb needs neither.)
+
+The harness computes the pictures it expects on its own, from the scene
+arithmetic written out again below, so the checks do not share the
+program's code.
 
 With VELMORA_SCREENSHOT=<file.png> set, the frame scenario also saves the
 whole main window, menu bar included, as it looks right after start-up.
 """
 
+import argparse
 import ctypes
 import math
 import os
@@ -262,10 +288,18 @@ def only(found, what):
 
 
 class Session:
-    def __init__(self, binary, name):
+    """The program on a private Xvfb: with no window manager, or with openbox
+    when window_manager is set."""
+
+    # The screen, where the windows can be.
+    SCREEN = (1280, 1024)
+
+    def __init__(self, binary, name, window_manager=False):
         self.binary = binary
         self.name = name
+        self.window_manager = window_manager
         self.xvfb = None
+        self.wm = None
         self.app = None
         self.tmp = tempfile.mkdtemp(prefix="velmora-e2e-")
         self.origin = None  # screen position of the picture's top-left pixel
@@ -273,10 +307,16 @@ class Session:
     # --- life cycle
 
     def start_server(self):
+        self.start_xvfb(self.SCREEN)
+        self.app_env = self.env
+        if self.window_manager:
+            self.start_window_manager()
+
+    def start_xvfb(self, size):
         read_end, write_end = os.pipe()
         self.xvfb_log = open(os.path.join(self.tmp, "xvfb.log"), "w+")
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
              "-dpi", "96", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=self.xvfb_log, stderr=subprocess.STDOUT,
             preexec_fn=die_with_parent)
@@ -303,13 +343,27 @@ class Session:
         # Leaks inside system libraries are not ours to fix; ours still fail the run.
         self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(HERE, "lsan.supp")
 
+    def start_window_manager(self):
+        self.wm_log = open(os.path.join(self.tmp, "openbox.log"), "w+")
+        env = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.wm_log,
+                                   stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+        def managing():
+            check(self.wm.poll() is None, "openbox ended at start: " + self.read_log(self.wm_log))
+            done = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", ok=(0, 1))
+            return b"window id" in done.stdout
+
+        deadline_loop(15, "openbox to manage the screen", managing)
+
     def start_app(self):
         self.app_log = open(os.path.join(self.tmp, "velmora.log"), "w+")
-        self.app = subprocess.Popen([self.binary], env=self.env, stdout=self.app_log,
+        self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
     def stop(self):
-        for proc in (self.app, self.xvfb):
+        for proc in (self.app, self.wm, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 try:
@@ -328,7 +382,15 @@ class Session:
         if path:
             print("screen at the failure: %s" % path, file=sys.stderr)
         if self.app is not None:
-            print("--- velmora output ---\n%s" % self.read_log(self.app_log), file=sys.stderr)
+            print("--- velmora output ---\n%s" % self.program_output(), file=sys.stderr)
+
+    def run_name(self):
+        """Names the files left behind by a failed run."""
+        return "e2e-%s" % self.name
+
+    def program_output(self):
+        """What the program wrote to its standard output and error."""
+        return self.read_log(self.app_log)
 
     def read_log(self, f):
         f.flush()
@@ -365,23 +427,28 @@ class Session:
         return int(text) if text.isdigit() else None
 
     def geometry(self, window):
-        text = " ".join(self.xdotool("getwindowgeometry", "--shell", window))
-        g = dict(re.findall(r"(\w+)=(-?\d+)", text))
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        # xwininfo, as xdotool's answer is off by the frame's border under a
+        # window manager.
+        text = self.run("xwininfo", "-id", window).stdout.decode()
+        g = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)$", text, re.M))
+        return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]),
+                int(g["Width"]), int(g["Height"]))
 
     def all_visible(self):
         return set(self.xdotool("search", "--onlyvisible", "--name", "", ok=(0, 1)))
 
     def open_menu(self, main):
-        """Opens the window's menu from the keyboard and waits for its popup."""
+        """Opens the window's menu from the keyboard, waits for its popup and
+        returns the windows that opened."""
         before = self.all_visible()
         self.key(main, "alt+v")
-        deadline_loop(10, "the menu to open on Alt+V", lambda: self.all_visible() - before)
+        return deadline_loop(10, "the menu to open on Alt+V", lambda: self.all_visible() - before)
 
     def point_outside(self, window):
         """A point of the screen well away from the window."""
         x, y, w, h = self.geometry(window)
-        for px, py in ((1275, 1019), (4, 4), (1275, 4), (4, 1019)):
+        right, bottom = self.SCREEN[0] - 5, self.SCREEN[1] - 5
+        for px, py in ((right, bottom), (4, 4), (right, 4), (4, bottom)):
             if not (x - 20 <= px < x + w + 20 and y - 20 <= py < y + h + 20):
                 return px, py
         raise Failure("the main window covers the whole screen")
@@ -389,9 +456,31 @@ class Session:
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
 
+    def has_focus(self, window):
+        return self.xdotool("getwindowfocus", ok=(0, 1)) == [window]
+
     def key(self, window, *keys):
+        """Types the keys into the window, giving it the focus first."""
         self.focus(window)
+        self.type_keys(*keys)
+
+    def type_keys(self, *keys):
+        """Types the keys into whichever window has the focus."""
         self.xdotool("key", "--delay", "50", *keys)
+
+    def has_title_bars(self):
+        """Whether the toolkit draws the windows' title bars: not on X11, where
+        that is the window manager's job."""
+        return False
+
+    def leave_and_regain_focus(self, window):
+        """Takes the keyboard focus away from the window and gives it back as
+        a user would: here by minimising the window and restoring it."""
+        check(self.wm is not None, "minimising a window needs a window manager")
+        self.xdotool("windowminimize", "--sync", window)
+        deadline_loop(10, "the window to be minimised", lambda: window not in self.all_visible())
+        self.xdotool("windowactivate", "--sync", window)
+        deadline_loop(10, "the restored window to take the focus", lambda: self.has_focus(window))
 
     def screen(self):
         return parse_ppm(self.run("import", "-window", "root", "-depth", "8", "ppm:-").stdout)
@@ -402,21 +491,17 @@ class Session:
 
     def steady_picture(self):
         """The picture once two reads in a row agree."""
-        last = [self.picture()]
+        return steady(self.picture, "the picture")
 
-        def settled():
-            now = self.picture()
-            same = now == last[0]
-            last[0] = now
-            return same
-
-        deadline_loop(10, "the picture to settle", settled, interval=0.1)
-        return last[0]
+    def steady_screen(self):
+        """The screen once two reads in a row agree: windows that have just
+        opened or taken the focus may still be drawing their frames."""
+        return steady(self.screen, "the screen")
 
     def save_failure_screen(self):
         if self.xvfb is None or self.xvfb.poll() is not None:
             return None
-        path = os.path.abspath("e2e-%s-failure.png" % self.name)
+        path = os.path.abspath("%s-failure.png" % self.run_name())
         try:
             self.screen().save_png(path)
             return path
@@ -460,12 +545,12 @@ class Session:
               "the picture at %s lies outside the main window %s" % (self.origin, (wx, wy, ww, wh)))
         return main
 
-    def expect_exit(self, after):
+    def expect_exit(self, after, within=15):
         """Waits for the program to end on its own and checks its status is 0."""
         try:
-            status = self.app.wait(timeout=15)
+            status = self.app.wait(timeout=within)
         except subprocess.TimeoutExpired:
-            raise Failure("velmora is still running 15 s after %s" % after)
+            raise Failure("velmora is still running %d s after %s" % (within, after))
         check(status == 0, "velmora ended with status %d after %s" % (status, after))
 
     # --- mouse
@@ -506,6 +591,300 @@ class Session:
         time.sleep(0.5)
         check(self.picture() == first, "the picture still changes after the button was released")
         return first
+
+
+# ---------------------------------------------------------------- the Wayland session
+
+
+class View:
+    """One surface that weston shows, as its scene graph describes it."""
+
+    def __init__(self, role, pid, surface, label, x0, y0, x1, y1):
+        self.role, self.pid, self.surface, self.label = role, pid, surface, label
+        self.x, self.y, self.width, self.height = x0, y0, x1 - x0, y1 - y0
+        m = re.match(r"top-level window '(.*)'( of .*)?$", label)
+        self.title = m.group(1) if m else None
+
+
+def parse_scene_graph(text):
+    views, head = [], None
+    for line in text.splitlines():
+        m = re.match(r"\s*View \d+ \(role (.*?), PID (\d+), surface ID (\d+), (.*), 0x[0-9a-f]+\):$", line)
+        if m:
+            head = m.groups()
+            continue
+        m = re.match(r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)$", line)
+        if m and head:
+            role, pid, surface, label = head
+            views.append(View(role, int(pid), int(surface), label, *map(int, m.groups())))
+            head = None
+    return views
+
+
+class ProtocolLog:
+    """Follows the program's Wayland protocol log: which of its surfaces exist,
+    which popup belongs to which surface, and which surface has the keyboard
+    focus. Object ids are reused, so a surface is named by its id and how many
+    surfaces have had that id: "wl_surface@16#2"."""
+
+    def __init__(self, path):
+        self.path, self.offset, self.rest = path, 0, b""
+        self.generation = {}  # surface id: surfaces made with that id so far
+        self.xdg = {}  # xdg_surface id: its wl_surface id
+        self.parent = {}  # popup's wl_surface id: its parent's wl_surface id
+        self.keyboard = None  # the surface id with the keyboard focus
+
+    def name(self, surface):
+        return "wl_surface@%d#%d" % (surface, self.generation.get(surface, 0))
+
+    def update(self):
+        with open(self.path, "rb") as f:
+            f.seek(self.offset)
+            data = self.rest + f.read()
+        self.offset += len(data) - len(self.rest)
+        *lines, self.rest = data.split(b"\n")
+        for line in lines:
+            self.feed(line.decode(errors="replace"))
+
+    def feed(self, line):
+        m = re.search(r"-> wl_compositor@\d+\.create_surface\(new id wl_surface@(\d+)\)", line)
+        if m:
+            surface = int(m.group(1))
+            self.generation[surface] = self.generation.get(surface, 0) + 1
+            self.parent.pop(surface, None)
+            return
+        m = re.search(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), "
+                      r"wl_surface@(\d+)\)", line)
+        if m:
+            self.xdg[int(m.group(1))] = int(m.group(2))
+            return
+        m = re.search(r"-> xdg_surface@(\d+)\.get_popup\(new id xdg_popup@\d+, xdg_surface@(\d+),", line)
+        if m:
+            popup, owner = (self.xdg.get(int(g)) for g in m.groups())
+            if popup is not None and owner is not None:
+                self.parent[popup] = owner
+            return
+        m = re.search(r"-> wl_surface@(\d+)\.destroy\(\)", line)
+        if m and self.keyboard == int(m.group(1)):
+            self.keyboard = None
+            return
+        m = re.search(r"\] wl_keyboard@\d+\.(enter|leave)\(\d+, (wl_surface@(\d+)|nil)", line)
+        if m:
+            self.keyboard = int(m.group(3)) if m.group(1) == "enter" and m.group(3) else None
+
+    def focus_within(self, name):
+        """Whether the keyboard focus is on the named surface or on a popup of it."""
+        self.update()
+        surface = self.keyboard
+        while surface is not None:
+            if self.name(surface) == name:
+                return True
+            surface = self.parent.get(surface)
+        return False
+
+
+def is_protocol_line(line):
+    return re.match(r"\[\s*\d+\.\d+\] ", line) is not None
+
+
+class WaylandSession(Session):
+    """The program as a Wayland client of weston, whose output is a window on
+    a private Xvfb (see the top of this file)."""
+
+    SCREEN = (1280, 1024)  # weston's output, at the top left of the Xvfb
+    SOCKET = "velmora-e2e"
+
+    def __init__(self, binary, name, window_manager=False):
+        super().__init__(binary, name)
+        self.weston = None
+        self.protocol = None
+
+    def start_server(self):
+        width, height = self.SCREEN
+        # The Xvfb is a little larger than weston's window, so that the
+        # pointer can wait outside it: weston takes the pointer's position
+        # when it enters the window and follows its motion from there.
+        self.start_xvfb((width + 20, height + 20))
+        self.xdotool("mousemove", str(width + 10), str(height + 10))
+        cursors = self.blank_cursor_theme()
+        config = os.path.join(self.tmp, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[core]\nidle-time=0\n"
+                    "[shell]\npanel-position=none\nbackground-color=0xff808080\ncursor-theme=blank\n"
+                    "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
+                    "[input-method]\npath=/bin/true\n")
+        self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
+        self.weston_log = open(os.path.join(self.tmp, "weston.log"), "w+")
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=%d" % width,
+             "--height=%d" % height, "--socket=" + self.SOCKET, "--config=" + config, "--debug"],
+            env=self.env, stdout=self.weston_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+        def output_window():
+            check(self.weston.poll() is None, "weston ended at start: " + self.read_log(self.weston_log))
+            m = re.search(r"x11 output \d+x\d+, window id (\d+)", self.read_log(self.weston_log))
+            return m and m.group(1)
+
+        window = deadline_loop(15, "weston's output window", output_window)
+        deadline_loop(15, "weston's desktop", lambda: any(v.label.startswith("background")
+                                                          for v in self.views()))
+        # Keys go to the X window with the focus: weston's, from now on.
+        self.xdotool("windowfocus", "--sync", window)
+        self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        self.app_env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        # A sanitized build takes whole allocation stacks, through the system
+        # libraries, so that the leak suppressions can name them.
+        self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
+                                                              "fast_unwind_on_malloc=0")))
+
+    def blank_cursor_theme(self):
+        """A cursor theme whose every cursor is one transparent pixel, in the
+        Xcursor file format: weston draws the cursor into the output."""
+        image = 0xFFFD0002
+        data = (b"Xcur" + struct.pack("<III", 16, 0x10000, 1) + struct.pack("<III", image, 24, 28)
+                + struct.pack("<9I", 36, image, 24, 1, 1, 1, 0, 0, 0) + struct.pack("<I", 0))
+        root = os.path.join(self.tmp, "icons")
+        os.makedirs(os.path.join(root, "blank", "cursors"))
+        with open(os.path.join(root, "blank", "index.theme"), "w") as f:
+            f.write("[Icon Theme]\nName=blank\n")
+        for name in CURSOR_NAMES:
+            with open(os.path.join(root, "blank", "cursors", name), "wb") as f:
+                f.write(data)
+        return root
+
+    def start_app(self):
+        super().start_app()
+        self.protocol = ProtocolLog(self.app_log.name)
+
+    def stop(self):
+        for proc in (self.app, self.weston, self.xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.kill()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    pass
+
+    def run_name(self):
+        return "e2e-wayland-%s" % self.name
+
+    def program_output(self):
+        return "".join(line for line in self.read_log(self.app_log).splitlines(True)
+                       if not is_protocol_line(line))
+
+    def report_failure(self):
+        super().report_failure()
+        if self.app is not None:
+            path = os.path.abspath("%s-failure.log" % self.run_name())
+            with open(path, "w") as f:
+                f.write(self.read_log(self.app_log))
+            print("the program's Wayland protocol log: %s" % path, file=sys.stderr)
+
+    # --- what weston shows
+
+    def views(self):
+        return parse_scene_graph(self.run("weston-debug", "scene-graph").stdout.decode(errors="replace"))
+
+    def app_views(self):
+        self.app_alive()
+        views = [v for v in self.views() if v.pid == self.app.pid and v.role != "wl_pointer-cursor"]
+        self.protocol.update()
+        return {self.protocol.name(v.surface): v for v in views}
+
+    def windows(self, title_pattern):
+        return [name for name, v in self.app_views().items()
+                if v.role == "xdg_toplevel" and re.search(title_pattern, v.title or "")]
+
+    def all_visible(self):
+        return set(self.app_views())
+
+    def geometry(self, window):
+        view = self.app_views().get(window)
+        check(view is not None, "the window %s is not on the screen" % window)
+        return view.x, view.y, view.width, view.height
+
+    def screen(self):
+        return super().screen().crop(0, 0, *self.SCREEN)
+
+    # --- keyboard focus
+
+    def has_focus(self, window):
+        self.app_alive()
+        return self.protocol.focus_within(window)
+
+    def focus(self, window):
+        """Clicks the window's title bar unless it has the focus already."""
+        if self.has_focus(window):
+            return
+        x, y, w, _ = self.geometry(window)
+        self.move_pointer(x + w // 2, y + 10)
+        self.xdotool("click", "1")
+        deadline_loop(10, "the window %s to take the focus" % window, lambda: self.has_focus(window))
+
+    def has_title_bars(self):
+        return True
+
+    def click_close_button(self, window):
+        # The toolkit's title bar has its close button at the right end,
+        # centred 18 pixels in from the frame's edge and 15 down.
+        x, y, w, _ = self.geometry(window)
+        self.move_pointer(x + w - 18, y + 15)
+        self.xdotool("click", "1")
+
+    def leave_and_regain_focus(self, window):
+        """Takes the keyboard focus away from the window and gives it back as
+        a user would. weston offers no way back to a minimised window, so
+        another program's window opens over it and closes again."""
+        other_log = open(os.path.join(self.tmp, "other.log"), "w+")
+        other = subprocess.Popen(["weston-simple-shm"], env=self.app_env, stdout=other_log,
+                                 stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        try:
+            deadline_loop(10, "another window to take the focus",
+                          lambda: other.poll() is None and not self.has_focus(window)
+                          and any(v.pid == other.pid for v in self.views()))
+        finally:
+            other.kill()
+            other.wait()
+        deadline_loop(10, "the window to take the focus back", lambda: self.has_focus(window))
+
+
+# Every cursor the toolkit or weston's desktop may ask a theme for.
+CURSOR_NAMES = """
+    X_cursor all-scroll arrow bd_double_arrow bottom_left_corner bottom_right_corner bottom_side
+    cell circle col-resize context-menu copy cross crosshair default dnd-ask dnd-copy dnd-link
+    dnd-move dnd-no-drop dnd-none e-resize ew-resize fd_double_arrow fleur grab grabbing
+    h_double_arrow hand hand1 hand2 help left_ptr left_ptr_help left_ptr_watch left_side link move
+    n-resize ne-resize nesw-resize no-drop not-allowed ns-resize nw-resize nwse-resize openhand
+    pointer progress question_arrow right_side row-resize s-resize sb_h_double_arrow
+    sb_v_double_arrow se-resize size_all size_bdiag size_fdiag size_hor size_ver split_h split_v
+    sw-resize text top_left_arrow top_left_corner top_right_corner top_side v_double_arrow
+    vertical-text w-resize wait watch xterm zoom-in zoom-out
+""".split()
+
+
+def steady(read, what):
+    last = [read()]
+
+    def settled():
+        now = read()
+        same = now == last[0]
+        last[0] = now
+        return same
+
+    deadline_loop(10, "%s to settle" % what, settled, interval=0.1)
+    return last[0]
+
+
+def changed_area(before, after):
+    """The smallest rectangle (x, y, width, height) holding every pixel that
+    differs between two pictures of one size."""
+    xs, ys = [], []
+    for y in range(before.height):
+        row = slice(3 * y * before.width, 3 * (y + 1) * before.width)
+        if before.rgb[row] != after.rgb[row]:
+            ys.append(y)
+            xs += [x for x in range(before.width) if before.pixel(x, y) != after.pixel(x, y)]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if ys else None
 
 
 def find_picture(screen):
@@ -652,10 +1031,12 @@ def scenario_shell(s):
         print("About box open; closing it with %s" % closing_key)
 
         # The main window takes no mouse input while the box is open.
-        screen = s.screen()
+        screen = s.steady_screen()
         s.hold(*PLUS_X, 0.5)
         time.sleep(0.3)
-        check(s.screen() == screen, "a press on the main window changed the screen under the About box")
+        area = changed_area(screen, s.screen())
+        check(area is None, "a press on the main window changed the screen under the About box, "
+                            "in the rectangle %s" % (area,))
 
         s.key(about, closing_key)
         deadline_loop(10, "the About box to close on %s" % closing_key,
@@ -722,17 +1103,16 @@ def scenario_frame(s):
     check(8 <= n_out <= 12, "holding minus y for %.2f s, partly outside the window, moved the cube %d steps"
           % (held, n_out))
 
-    # Close on the window's menu ends the program.
-    s.open_menu(main)
-    s.key(main, "c")
-    s.expect_exit("Close on its menu")
+    # The motion left nothing running that keeps the program from ending.
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
 
 
 def scenario_twins(s):
     # A second copy started beside the first runs on its own: nothing makes
     # the program single-instance.
-    other = Session(s.binary, s.name)
-    other.env = s.env
+    other = type(s)(s.binary, s.name)
+    other.env, other.app_env = s.env, s.app_env
     s.start_app()
     other.start_app()
     try:
@@ -794,23 +1174,94 @@ def scenario_about_held(s):
     s.expect_exit("Escape on the main window")
 
 
+def scenario_close(s):
+    # Every way to close the main window ends the program with status 0, each
+    # in a run of its own.
+    def menu_close(main):
+        s.open_menu(main)
+        s.key(main, "c")
+
+    ways = [("Escape", lambda main: s.key(main, "Escape")),
+            ("Return", lambda main: s.key(main, "Return")),
+            ("Close on its menu", menu_close)]
+    if s.has_title_bars():
+        ways.append(("the title bar's close button", s.click_close_button))
+    for what, close in ways:
+        s.start_app()
+        close(s.dismiss_hint(s.hint_box()))
+        s.expect_exit(what)
+        print("%s ended the program" % what)
+
+
+def scenario_escape(s):
+    # Esc ends the program whatever Alt did before, unless a menu is open:
+    # then it closes the menu, and the next Esc ends the program. Each case
+    # is a run of its own.
+    for case in ("Alt", "Alt, the focus away and back", "Alt+V and Escape"):
+        s.start_app()
+        main = s.dismiss_hint(s.hint_box())
+        s.focus(main)
+        if case == "Alt+V and Escape":
+            menu = s.open_menu(main)
+            s.type_keys("Escape")
+            deadline_loop(10, "the menu to close on Escape", lambda: not menu & s.all_visible())
+            check(main in s.windows("^Velmora$"), "Escape on the open menu closed the main window")
+        else:
+            s.type_keys("alt")
+            if case != "Alt":
+                s.leave_and_regain_focus(main)
+        check(s.has_focus(main), "the main window lost the focus after %s" % case)
+        s.type_keys("Escape")
+        s.expect_exit("%s, then Escape" % case, within=5)
+        print("%s, then Escape: the program ended" % case)
+
+
+def scenario_doubleclick(s):
+    # The second press of a double-click is a press like the first: holding
+    # it moves the cube.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.steady_picture()
+    s.move_pointer(*s.client_point(*PLUS_X))
+    start = time.monotonic()
+    s.xdotool("click", "1", "sleep", "0.05", "mousedown", "1")
+    time.sleep(HOLD)
+    held = s.release() - start - 0.05
+    moved = s.after_release()
+    n = only(steps_shown(moved, [], move_x, 10), "plus x")
+    print("plus x clicked, then held %.2f s: %d steps" % (held, n))
+    check(8 <= n <= 12, "holding plus x for %.2f s right after a click moved the cube %d steps" % (held, n))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
-             "about_held": scenario_about_held}
+             "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
+             "doubleclick": scenario_doubleclick}
+# Scenarios that minimise and restore a window, which needs a window manager on X11.
+NEED_WINDOW_MANAGER = {"escape"}
+PLATFORMS = {"x11": Session, "wayland": WaylandSession}
+TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
+         "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
+WINDOW_MANAGER_TOOLS = ("openbox", "xprop")
 
 
 def main(argv):
-    if len(argv) != 3 or argv[2] not in SCENARIOS:
-        print("usage: %s BINARY %s" % (argv[0], "|".join(SCENARIOS)), file=sys.stderr)
-        return 2
-    binary, name = os.path.abspath(argv[1]), argv[2]
-    for tool in ("Xvfb", "xdotool", "import"):
+    parser = argparse.ArgumentParser(description="End-to-end runs of the real velmora program.")
+    parser.add_argument("binary")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--platform", choices=sorted(PLATFORMS), default="x11")
+    args = parser.parse_args(argv[1:])
+    binary, name = os.path.abspath(args.binary), args.scenario
+    needs_wm = name in NEED_WINDOW_MANAGER and args.platform == "x11"
+    for tool in TOOLS[args.platform] + (WINDOW_MANAGER_TOOLS if needs_wm else ()):
         if shutil.which(tool) is None:
             print("e2e: %s is not installed" % tool, file=sys.stderr)
             return 1
     sys.stdout.reconfigure(line_buffering=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
 
-    s = Session(binary, name)
+    s = PLATFORMS[args.platform](binary, name, window_manager=needs_wm)
     began = time.monotonic()
     try:
         s.start_server()
@@ -821,8 +1272,8 @@ def main(argv):
         return 1
     finally:
         s.close()
-    print("%s passed in %.1f s" % (name, time.monotonic() - began))
-    log = s.read_log(s.app_log) if s.app is not None else ""
+    print("%s on %s passed in %.1f s" % (name, args.platform, time.monotonic() - began))
+    log = s.program_output() if s.app is not None else ""
     if log.strip():
         print("--- velmora output ---\n%s" % log)
     return 0
