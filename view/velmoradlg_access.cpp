@@ -59,7 +59,11 @@ void CMyVelmoraDlg::OnSetFocus(CWnd* oldWnd) {
 
 void CMyVelmoraDlg::OnKillFocus(CWnd* newWnd) {
     m_hasFocus = false;
-    SpaceUp();
+    // Losing the focus ends a Space hold, whose key-up will go elsewhere; a
+    // hold of the mouse button goes on until the button's own release, also
+    // while the menu or a modal box has the focus.
+    if (m_spaceHeld)
+        SpaceUp();
     if (m_focusMarkShown)
         Invalidate();
     CDialogEx::OnKillFocus(newWnd);

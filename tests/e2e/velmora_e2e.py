@@ -70,6 +70,7 @@ BUTTONS = [(l, t, l + 20, t + 20) for t in (10, 35, 60, 90, 115, 140) for l in (
 PLUS_X = (45, 20)
 MINUS_Y = (20, 45)
 PLUS_XY = (45, 100)
+MINUS_Z = (20, 70)
 
 # Steps are timed by the program on a 100 ms timer; a hold of HOLD seconds
 # gives about ten of them.
@@ -195,6 +196,12 @@ def move_y(shape, step):
     d = f32(step)
     for p in shape:
         p.y, p.py = f32(d + p.y), f32(d + p.py)
+
+
+def move_z(shape, step):
+    d = f32(step)
+    for p in shape:
+        p.z, p.pz = f32(d + p.z), f32(d + p.pz)
 
 
 def rotate_xy(shape, degrees):
@@ -1231,13 +1238,86 @@ def scenario_doubleclick(s):
     n = only(steps_shown(moved, [], move_x, 10), "plus x")
     print("plus x clicked, then held %.2f s: %d steps" % (held, n))
     check(8 <= n <= 12, "holding plus x for %.2f s right after a click moved the cube %d steps" % (held, n))
+
+
+def overlaps(a, b, margin=20):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax - margin < bx + bw and bx - margin < ax + aw and ay - margin < by + bh and by - margin < ay + ah
+
+
+def move_clear_of(s, window, main):
+    """Moves a window (there is no window manager to refuse) to a corner of the
+    screen clear of the main window, so that the whole picture shows."""
+    _, _, w, h = s.geometry(window)
+    for x, y in ((0, 0), (1280 - w, 0), (0, 1024 - h), (1280 - w, 1024 - h)):
+        if not overlaps((x, y, w, h), s.geometry(main)):
+            s.xdotool("windowmove", "--sync", window, str(x), str(y))
+            return
+    raise Failure("no corner of the screen is clear of the main window")
+
+
+def minus_z_steps(s, what):
+    """The number of minus-z steps the picture shows now, while it moves."""
+    found = []
+
+    def one():
+        found[:] = steps_shown(s.picture(), [], move_z, -10, most=120)
+        return len(found) == 1
+
+    deadline_loop(5, "a picture of %s matching one number of steps" % what, one, interval=0.02)
+    return found[0]
+
+
+def hold_through_the_about_box(s, release_point):
+    """Holds minus z, opens the About box from the keyboard during the hold,
+    and releases the button at release_point(about, main). The motion goes on
+    while the box is open and ends with the release, wherever it happens."""
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.press(*MINUS_Z)
+    time.sleep(0.3)
+    about = open_about(s, main)
+    move_clear_of(s, about, main)
+    opened = minus_z_steps(s, "the held minus z with the About box open")
+    time.sleep(0.5)
+    later = minus_z_steps(s, "the held minus z half a second later")
+    print("minus z held with the About box open: %d steps, %d half a second later" % (opened, later))
+    check(later - opened >= 3, "the cube made %d steps in half a second with the About box open"
+          % (later - opened))
+
+    s.move_pointer(*release_point(about, main))
+    s.release()
+    stopped = s.after_release()
+    check(s.windows("^About Velmora$") == [about], "the About box went away with the release")
+    n = only(steps_shown(stopped, [], move_z, -10, most=120), "minus z after the release")
+    print("released: the cube stopped after %d steps" % n)
+
+    close_about(s, about)
+    time.sleep(0.5)
+    check(s.steady_picture() == stopped, "the cube moved again once the About box closed")
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
 
 
+def scenario_hold_about(s):
+    hold_through_the_about_box(s, lambda about, main: (s.geometry(about)[0] + 4, s.geometry(about)[1] + 4))
+
+
+def scenario_hold_outside(s):
+    def outside_both(about, main):
+        for point in ((1275, 1019), (4, 4), (1275, 4), (4, 1019), (640, 1019), (640, 4)):
+            if not any(overlaps(s.geometry(w), (point[0], point[1], 1, 1)) for w in (about, main)):
+                return point
+        raise Failure("no point of the screen lies outside both windows")
+
+    hold_through_the_about_box(s, outside_both)
+
+
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
-             "doubleclick": scenario_doubleclick}
+             "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
+             "hold_outside": scenario_hold_outside}
 # Scenarios that minimise and restore a window, which needs a window manager on X11.
 NEED_WINDOW_MANAGER = {"escape"}
 PLATFORMS = {"x11": Session, "wayland": WaylandSession}

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QImage>
@@ -57,6 +58,22 @@ void Release(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::N
 
 CPoint PointOf(const Message& m) {
     return PointFromLParam(m.lParam);
+}
+
+// Mouse input the way the platform delivers it, through the dialog's window,
+// so that the toolkit records the buttons and applies its modality.
+QWindow* WindowOf(TestDlg& d) {
+    return d.Window().Widget()->windowHandle();
+}
+QPoint InWindow(TestDlg& d, QPoint client) {
+    return d.Window().Client()->mapTo(d.Window().Widget(), client);
+}
+
+// One turn of a nested loop, with everything a turn does before it waits.
+void Spin() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Modal runs.
@@ -293,17 +310,19 @@ TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
              QEvent ungrab(QEvent::UngrabMouse);
              QCoreApplication::sendEvent(d.Window().Client(), &ungrab);
          }},
-        {"focus lost",
-         [](TestDlg& d) {
-             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-             QCoreApplication::sendEvent(d.Window().Client(), &out);
-         }},
-        {"window disabled", [](TestDlg& d) { d.Window().SetEnabled(false); }},
+        // Another program took the focus, and it may have taken the pointer.
+        {"focus lost to another program", [](TestDlg&) { QApplication::setActiveWindow(nullptr); }},
+        {"minimised", [](TestDlg& d) { d.Window().Minimize(); }},
+        // The press came without the toolkit recording the button, as if its
+        // release had been dropped: the next turn of the loop ends the hold.
+        {"button up for the toolkit", [](TestDlg&) { Spin(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDlg dlg(kMainId);
         RunModal(dlg, [&](TestDlg& d) {
+            // Once the window is active, so that it has something to lose.
+            Spin();
             QWidget* client = d.Window().Client();
             Press(client, QPoint(30, 40));
             // The last position the window saw is where the hold ends.
@@ -311,7 +330,6 @@ TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
                       Qt::NoModifier);
             c.lose(d);
             c.lose(d);
-            d.Window().SetEnabled(true);
             // A release that comes after all is not a second button-up.
             Release(client, QPoint(55, 65));
             d.EndDialog(IDOK);
@@ -320,6 +338,94 @@ TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
         ASSERT_EQ(ups.size(), 1u);
         EXPECT_EQ(ups[0].wParam & MK_LBUTTON, 0u);
         EXPECT_EQ(PointOf(ups[0]), CPoint(50, 60));
+    }
+}
+
+TEST_F(QtBackendTest, AHoldGoesOnWhileTheFocusStaysInTheProgram) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDlg&)> move;
+    };
+    const Case cases[] = {
+        {"focus to a popup",
+         [](TestDlg& d) {
+             QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+             QCoreApplication::sendEvent(d.Window().Client(), &out);
+         }},
+        {"focus to the menu bar",
+         [](TestDlg& d) {
+             QFocusEvent out(QEvent::FocusOut, Qt::MenuBarFocusReason);
+             QCoreApplication::sendEvent(d.Window().Client(), &out);
+         }},
+        // As when a modal box is about to open over it.
+        {"window disabled", [](TestDlg& d) { d.Window().SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg(kMainId);
+        RunModal(dlg, [&](TestDlg& d) {
+            Spin();
+            ASSERT_TRUE(d.Window().Widget()->isActiveWindow());
+            QTest::mousePress(WindowOf(d), Qt::LeftButton, Qt::NoModifier, InWindow(d, {30, 40}));
+            c.move(d);
+            Spin();
+            EXPECT_TRUE(d.Received(WM_LBUTTONUP).empty());
+            QTest::mouseRelease(WindowOf(d), Qt::LeftButton, Qt::NoModifier, InWindow(d, {35, 45}));
+            d.Window().SetEnabled(true);
+            d.EndDialog(IDOK);
+        });
+        ASSERT_EQ(dlg.Received(WM_LBUTTONDOWN).size(), 1u);
+        const auto ups = dlg.Received(WM_LBUTTONUP);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(PointOf(ups[0]), CPoint(35, 45));
+    }
+}
+
+TEST_F(QtBackendTest, AHoldGoesOnUnderAModalBoxAndEndsWithTheRelease) {
+    enum class Where { OverTheOwner, OverTheBox, JustBeforeTheBoxCloses };
+    struct Case {
+        const char* name;
+        Where where;
+    };
+    const Case cases[] = {
+        {"released over the owner", Where::OverTheOwner},
+        {"released over the box", Where::OverTheBox},
+        {"released just before the box closes", Where::JustBeforeTheBoxCloses},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg owner(kMainId);
+        RunModal(owner, [&](TestDlg& o) {
+            Spin();
+            QTest::mousePress(WindowOf(o), Qt::LeftButton, Qt::NoModifier, InWindow(o, {30, 40}));
+            ASSERT_EQ(o.Received(WM_LBUTTONDOWN).size(), 1u);
+            TestDlg box(kBoxId, &o);
+            RunModal(box, [&](TestDlg& b) {
+                Spin();
+                // The box disabled its owner and took the focus; the hold goes on.
+                EXPECT_FALSE(o.Window().Widget()->isEnabled());
+                EXPECT_TRUE(o.Received(WM_LBUTTONUP).empty());
+                if (c.where == Where::OverTheBox)
+                    QTest::mouseRelease(WindowOf(b), Qt::LeftButton, Qt::NoModifier, {2, 2});
+                else
+                    QTest::mouseRelease(WindowOf(o), Qt::LeftButton, Qt::NoModifier,
+                                        InWindow(o, {35, 45}));
+                if (c.where == Where::JustBeforeTheBoxCloses) {
+                    // No turn of the loop sees the release before the box goes.
+                    b.EndDialog(IDOK);
+                    return;
+                }
+                // The toolkit dropped the release or gave it to the box; the
+                // loop's next turn ends the hold all the same.
+                Spin();
+                EXPECT_EQ(o.Received(WM_LBUTTONUP).size(), 1u);
+                b.EndDialog(IDOK);
+            });
+            // The hold ended once, by the time the box was gone.
+            EXPECT_EQ(o.Received(WM_LBUTTONUP).size(), 1u);
+            o.EndDialog(IDOK);
+        });
+        EXPECT_EQ(owner.Received(WM_LBUTTONUP).size(), 1u);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "view/winsys/qt/qt_client_widget.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -181,8 +183,8 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    m_leftHeld = true;
     m_lastPoint = ToClient(PositionOf(*event));
+    BeginHold();
     if (m_window != nullptr)
         m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
                        MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
@@ -202,7 +204,7 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
     // A release whose hold was already ended is not reported twice.
     if (!m_leftHeld)
         return;
-    m_leftHeld = false;
+    StopHold();
     m_lastPoint = ToClient(PositionOf(*event));
     if (m_window != nullptr)
         m_window->Send(WM_LBUTTONUP, KeyFlags(event->buttons(), event->modifiers()),
@@ -216,18 +218,56 @@ void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+void QtClientWidget::BeginHold() {
+    m_leftHeld = true;
+    // A popup menu opened during the hold, from the keyboard, takes the X
+    // server's grab of the press and does not give it back when it closes, so
+    // the release could go to another program. A grab of the window's own,
+    // which the toolkit hands back when its popups close, keeps the release
+    // ours; it has the effect of the server's grab otherwise. Wayland lets no
+    // window take one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && mouseGrabber() == nullptr) {
+        grabMouse();
+        m_grabbed = true;
+    }
+    if (!m_watch)
+        m_watch =
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                    this, &QtClientWidget::CheckButton);
+}
+
+void QtClientWidget::StopHold() {
+    m_leftHeld = false;
+    disconnect(m_watch);
+    m_watch = {};
+    if (m_grabbed) {
+        m_grabbed = false;
+        releaseMouse();
+    }
+}
+
+void QtClientWidget::CheckButton() {
+    if (m_leftHeld && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        EndHold();
+}
+
 void QtClientWidget::EndHold() {
     if (!m_leftHeld)
         return;
-    m_leftHeld = false;
+    StopHold();
     const UINT flags = KeyFlags(QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton),
                                 QGuiApplication::keyboardModifiers());
     if (m_window != nullptr)
         m_window->Send(WM_LBUTTONUP, flags, MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
 }
 
+void QtClientWidget::FocusLeft() {
+    if (QApplication::activeWindow() == nullptr)
+        EndHold();
+}
+
 void QtClientWidget::Detach() {
-    m_leftHeld = false;
+    StopHold();
     m_window = nullptr;
     m_surface = nullptr;
 }
@@ -268,6 +308,19 @@ bool QtClientWidget::event(QEvent* event) {
         if (SendKey(static_cast<QKeyEvent*>(event)))
             return true;
         break;
+    case QEvent::WindowUnblocked:
+        // A release that went unseen while a modal box was up is sent as the
+        // box closes, before anything else can step the motion.
+        CheckButton();
+        break;
+    case QEvent::MouseButtonRelease:
+        // The toolkit hands no input to a disabled widget, but the release of
+        // a hold that began before the window was disabled still ends it.
+        if (!isEnabled()) {
+            mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+            return true;
+        }
+        break;
     default:
         break;
     }
@@ -286,7 +339,7 @@ void QtClientWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
-    EndHold();
+    FocusLeft();
     Send(WM_KILLFOCUS, 0, 0);
     event->accept();
 }
@@ -294,12 +347,6 @@ void QtClientWidget::focusOutEvent(QFocusEvent* event) {
 void QtClientWidget::hideEvent(QHideEvent* event) {
     EndHold();
     QWidget::hideEvent(event);
-}
-
-void QtClientWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        EndHold();
-    QWidget::changeEvent(event);
 }
 
 } // namespace winsys

@@ -1,8 +1,10 @@
 // The client area of a window: shows the CWnd's surface at an integer scale
-// and reports the left button in client pixels. It ends a hold itself when
-// the button's release can no longer arrive. It passes on the keys that move
-// about the picture and press in it, Tab, the arrows and Space, and keeps the
-// window's description of its painted parts for assistive technologies.
+// and reports the left button in client pixels. A hold of the left button
+// ends with its release wherever that happens, also while a modal box blocks
+// the window, and the window ends it itself when the release can no longer
+// arrive. It passes on the keys that move about the picture and press in it,
+// Tab, the arrows and Space, and keeps the window's description of its
+// painted parts for assistive technologies.
 #pragma once
 
 #include <QPoint>
@@ -32,6 +34,10 @@ public:
     // The button-up that will never come: the pointer grab is gone while the
     // left button is held, so the window ends the hold itself, once.
     void EndHold();
+    // The window lost the focus or the activation. Within the program (its
+    // menu, a popup, a modal box) that leaves the pointer with the window and
+    // the hold goes on; to another program it may have taken the pointer.
+    void FocusLeft();
     // The window is being torn down: a hold ends without a message, and the
     // widget no longer reaches the top-level widget or the surface.
     void Detach();
@@ -57,7 +63,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The widget's corner in device pixels of its window: a fraction on a
@@ -72,15 +77,24 @@ private:
     void Send(UINT message, WPARAM wParam, LPARAM lParam);
     // Sends a key of the picture's own to the CWnd; false for any other key.
     bool SendKey(QKeyEvent* event);
+    void BeginHold();
+    // Ends the hold without a message.
+    void StopHold();
+    // The toolkit drops the input of a window that a modal box blocks, the
+    // release included, but still records the buttons' state: a hold whose
+    // release went unseen ends once that state says the left button is up.
+    void CheckButton();
 
     // Null once detached.
     QtTopLevelWidget* m_window;
     const Surface* m_surface;
     bool m_showsSurface;
     bool m_leftHeld = false;
+    bool m_grabbed = false;
     QPoint m_lastPoint;
     std::vector<AccessiblePart> m_parts;
     int m_focusPart = -1;
+    QMetaObject::Connection m_watch;
 };
 
 } // namespace winsys

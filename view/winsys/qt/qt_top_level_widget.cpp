@@ -65,9 +65,13 @@ void QtTopLevelWidget::closeEvent(QCloseEvent* event) {
 }
 
 void QtTopLevelWidget::changeEvent(QEvent* event) {
-    if (m_client != nullptr && ((event->type() == QEvent::ActivationChange && !isActiveWindow()) ||
-                                (event->type() == QEvent::WindowStateChange && isMinimized())))
-        m_client->EndHold();
+    if (m_client != nullptr) {
+        if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+            m_client->FocusLeft();
+        // A minimised window is unmapped, and the pointer's grab goes with it.
+        else if (event->type() == QEvent::WindowStateChange && isMinimized())
+            m_client->EndHold();
+    }
     QDialog::changeEvent(event);
 }
 
