@@ -26,9 +26,9 @@ What X cannot tell about the Wayland windows comes from the two ends of the
 protocol: weston's scene graph (its debug protocol, read with weston-debug)
 gives each window's role, owner, title and place on the output, and the
 program's own protocol log (WAYLAND_DEBUG=client) tells which of its
-surfaces has the keyboard focus. weston starts with no panel, no animations
-and a blank cursor theme, so that what it draws over the windows never shows
-in the pictures. As on a desktop, a window takes the keyboard focus when it
+surfaces has the keyboard focus. weston starts with no panel, no on-screen
+keyboard, no animations and a blank cursor theme, so that what it draws over
+the windows never shows in the pictures. As on a desktop, a window takes the keyboard focus when it
 opens or when it is clicked; the session clicks a window's title bar to give
 it the focus. (A headless wlroots compositor would need an unprivileged user
 and virtual input devices; weston under Xvfb needs neither.)
@@ -719,7 +719,7 @@ class WaylandSession(Session):
             f.write("[core]\nidle-time=0\n"
                     "[shell]\npanel-position=none\nbackground-color=0xff808080\ncursor-theme=blank\n"
                     "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
-                    "[input-method]\npath=/bin/true\n")
+                    "[input-method]\npath=\n")
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
         self.weston_log = open(os.path.join(self.tmp, "weston.log"), "w+")
         self.weston = subprocess.Popen(
