@@ -28,13 +28,15 @@ VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.
 VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
-# The tests also build the package, have lintian review it, and try the
+# The tests also build the package, have lintian review it, try the
 # packaged program on a headless Wayland compositor (weston, with the
-# toolkit's Wayland platform). The end-to-end runs use weston on Wayland, and
-# openbox where a window must be minimised and restored on X11.
+# toolkit's Wayland platform), and read the program as a screen reader does
+# (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
+# The end-to-end runs use weston on Wayland, and openbox where a window must
+# be minimised and restored on X11.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
-    openbox)
+    openbox dbus-daemon at-spi2-core python3-pyatspi)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, and the damage extension to count presents.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)

@@ -43,6 +43,7 @@ whole main window, menu bar included, as it looks right after start-up.
 
 import argparse
 import ctypes
+import json
 import math
 import os
 import re
@@ -71,6 +72,18 @@ PLUS_X = (45, 20)
 MINUS_Y = (20, 45)
 PLUS_XY = (45, 100)
 MINUS_Z = (20, 70)
+
+# A screen reader's side: Debian's python3-pyatspi lives in Debian's own
+# interpreter, which runs the client whatever runs this script.
+ATSPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+ATSPI_PYTHON = "/usr/bin/python3"
+ATSPI_CLIENT = os.path.join(HERE, "atspi_client.py")
+
+# The twelve buttons' names, in panel order.
+BUTTON_NAMES = ["%s, %s" % (action, sign)
+                for action in ("Move along x", "Move along y", "Move along z",
+                               "Rotate in xy", "Rotate in xz", "Rotate in zy")
+                for sign in ("minus", "plus")]
 
 # Steps are timed by the program on a 100 ms timer; a hold of HOLD seconds
 # gives about ten of them.
@@ -308,6 +321,7 @@ class Session:
         self.xvfb = None
         self.wm = None
         self.app = None
+        self.atspi = None
         self.tmp = tempfile.mkdtemp(prefix="velmora-e2e-")
         self.origin = None  # screen position of the picture's top-left pixel
 
@@ -364,13 +378,29 @@ class Session:
 
         deadline_loop(15, "openbox to manage the screen", managing)
 
+    def start_accessibility(self):
+        """Starts the desktop's accessibility bus in this script's own D-Bus
+        session and turns the program's accessibility bridge on."""
+        bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+        check(bus, "no D-Bus session: run this scenario under dbus-run-session")
+        check(os.path.exists(ATSPI_LAUNCHER), "%s is missing (Debian's at-spi2-core)" % ATSPI_LAUNCHER)
+        check(os.path.exists(ATSPI_PYTHON), "%s is missing" % ATSPI_PYTHON)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        self.env.pop("NO_AT_BRIDGE", None)
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.app_env = self.env
+        self.atspi_log = open(os.path.join(self.tmp, "atspi.log"), "w+")
+        self.atspi = subprocess.Popen([ATSPI_LAUNCHER, "--launch-immediately"], env=self.env,
+                                      stdout=self.atspi_log, stderr=subprocess.STDOUT,
+                                      preexec_fn=die_with_parent)
+
     def start_app(self):
         self.app_log = open(os.path.join(self.tmp, "velmora.log"), "w+")
         self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
     def stop(self):
-        for proc in (self.app, self.wm, self.xvfb):
+        for proc in (self.app, self.atspi, self.wm, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 try:
@@ -459,6 +489,19 @@ class Session:
             if not (x - 20 <= px < x + w + 20 and y - 20 <= py < y + h + 20):
                 return px, py
         raise Failure("the main window covers the whole screen")
+
+    # --- what a screen reader finds
+
+    def accessible_tree(self):
+        """The program's accessible objects, depth first, as dictionaries."""
+        self.app_alive()
+        done = self.run(ATSPI_PYTHON, ATSPI_CLIENT, str(self.app.pid), "tree", timeout=30, ok=(0, 1))
+        if done.returncode != 0:
+            return []
+        return [json.loads(line) for line in done.stdout.decode().splitlines() if line.strip()]
+
+    def accessible_press(self, name):
+        self.run(ATSPI_PYTHON, ATSPI_CLIENT, str(self.app.pid), "press", name, timeout=30)
 
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
@@ -1456,6 +1499,153 @@ def scenario_hints(s):
         about = open_about(s, main)
         check_x_window(s, about, "the About box", modal=True, owner=main)
         close_about(s, about)
+
+
+# ---------------------------------------------------------------- keyboard and screen reader
+
+
+def subtree(tree, index):
+    """The objects below tree[index]."""
+    depth = tree[index]["depth"]
+    below = []
+    for node in tree[index + 1:]:
+        if node["depth"] <= depth:
+            break
+        below.append(node)
+    return below
+
+
+def window_named(tree, role, name):
+    """The objects of the top-level window with that role and name, or None."""
+    for i, node in enumerate(tree):
+        if node["depth"] == 0 and node["role"] == role and node["name"] == name:
+            return subtree(tree, i)
+    return None
+
+
+def has(objects, role, name, action=None):
+    return any(o["role"] == role and o["name"] == name and (action is None or action in o["actions"])
+               for o in objects)
+
+
+def picture_buttons(tree):
+    """The push buttons in the main window's picture, or None before it shows."""
+    main = window_named(tree, "dialog", "Velmora")
+    if main is None:
+        return None
+    buttons = [o for o in main if o["role"] == "push button"]
+    return buttons if len(buttons) == 12 else None
+
+
+def with_focus_mark(first, button):
+    """The first frame with the focus mark of `button` over it: every other
+    pixel of the outline two pixels outside the button inverted."""
+    left, top, right, bottom = BUTTONS[button]
+    rgb = bytearray(first.rgb)
+    for y in range(top - 2, bottom + 2):
+        for x in range(left - 2, right + 2):
+            on_outline = x in (left - 2, right + 1) or y in (top - 2, bottom + 1)
+            if on_outline and (x + y) % 2 == 0:
+                i = 3 * (y * first.width + x)
+                rgb[i : i + 3] = bytes(255 - c for c in rgb[i : i + 3])
+    return Image(first.width, first.height, bytes(rgb))
+
+
+def scenario_keys(s):
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    first = s.steady_picture()
+    check_first_frame(first)
+
+    # Tab takes the focus from the first button to the second and shows its mark.
+    s.key(main, "Tab")
+    marked = s.steady_picture()
+    check(marked == with_focus_mark(first, 1), "after Tab the picture is not the first frame "
+          "with the focus mark around the plus-x button")
+    print("Tab: the focus mark is around the plus-x button")
+
+    # Space held on it is the left button held on it; the keyboard's
+    # auto-repeat goes on while the key is down.
+    s.focus(main)
+    start = time.monotonic()
+    s.xdotool("keydown", "space")
+    time.sleep(HOLD)
+    s.xdotool("keyup", "space")
+    held = time.monotonic() - start
+    moved = s.after_release()
+    n = only(steps_shown(moved, [], move_x, 10), "Space held on plus x")
+    print("Space held %.2f s on plus x: %d steps" % (held, n))
+    check(8 <= n <= 12, "holding Space for %.2f s moved the cube %d steps" % (held, n))
+
+    # A mouse press hides the mark: the buttons and the marks' room around
+    # them are the first frame's again.
+    s.press(300, 300)
+    s.release()
+    pressed = s.after_release()
+    buttons = (0, 0, 60, 165)
+    check(pressed.crop(*buttons) == first.crop(*buttons), "the focus mark stays after a mouse press")
+    print("a mouse press took the mark away")
+
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+def scenario_access(s):
+    s.start_accessibility()
+    s.start_app()
+    hint = s.hint_box()
+
+    # The hint box: its text, and its OK button, which a screen reader can press.
+    box = deadline_loop(30, "the hint box in the accessible tree",
+                        lambda: window_named(s.accessible_tree(), "alert", "Velmora"))
+    check(has(box, "label", "To use the buttons keep those down."), "the hint's text is not readable")
+    check(has(box, "push button", "OK", "Press"), "the hint box's OK button cannot be pressed")
+    print("hint box read: \"To use the buttons keep those down.\" and OK")
+    s.accessible_press("OK")
+    deadline_loop(10, "the hint box to close", lambda: hint not in s.windows("^Velmora$"))
+    main = s.main_window()
+    first = s.steady_picture()
+
+    # The twelve buttons in panel order, each where it is painted.
+    buttons = deadline_loop(15, "the twelve buttons in the accessible tree",
+                            lambda: picture_buttons(s.accessible_tree()))
+    ox, oy = s.origin
+    for i, (b, name, (left, top, right, bottom)) in enumerate(zip(buttons, BUTTON_NAMES, BUTTONS)):
+        check(b["name"] == name, "button %d is named %r, not %r" % (i, b["name"], name))
+        want = [ox + left, oy + top, right - left, bottom - top]
+        check(b["extents"] == want, "%s lies at %s on screen, painted at %s" % (name, b["extents"], want))
+        check(b["actions"] == ["Press"], "%s offers the actions %s" % (name, b["actions"]))
+        check("focusable" in b["states"], "%s cannot take the focus" % name)
+        check(("focused" in b["states"]) == (i == 0), "%s: focused is %s" % (name, "focused" in b["states"]))
+        print("%-20s at %s" % (name, b["extents"]))
+
+    # Press, twice: two steps, and nothing goes on moving.
+    for _ in range(2):
+        s.accessible_press("Move along x, plus")
+    moved = s.after_release()
+    check(moved != first, "pressing Move along x, plus changed nothing")
+    n = only(steps_shown(moved, [], move_x, 10), "two presses of plus x")
+    check(n == 2, "two presses of Move along x, plus moved the cube %d steps" % n)
+    print("Press on \"Move along x, plus\" twice: 2 steps")
+
+    # The focused state follows the keyboard.
+    s.key(main, "Tab")
+    buttons = deadline_loop(10, "the focus to reach the second button", lambda: (
+        lambda b: b if b and "focused" in b[1]["states"] else None)(picture_buttons(s.accessible_tree())))
+    check("focused" not in buttons[0]["states"], "the first button keeps the focused state after Tab")
+
+    # The About box: its text, and its OK button.
+    s.open_menu(main)
+    s.key(main, "a")
+    deadline_loop(10, "the About box", lambda: s.windows("^About Velmora$"))
+    about = deadline_loop(15, "the About box in the accessible tree",
+                          lambda: window_named(s.accessible_tree(), "dialog", "About Velmora"))
+    check(has(about, "label", "Velmora, Version 1.0"), "the About box's text is not readable")
+    check(has(about, "push button", "OK", "Press"), "the About box's OK button cannot be pressed")
+    s.accessible_press("OK")
+    deadline_loop(10, "the About box to close", lambda: not s.windows("^About Velmora$"))
+    print("About box read: \"Velmora, Version 1.0\" and OK, closed with Press")
+
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
 
@@ -1463,7 +1653,8 @@ def scenario_hints(s):
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
-             "hold_outside": scenario_hold_outside, "hints": scenario_hints}
+             "hold_outside": scenario_hold_outside, "hints": scenario_hints,
+             "keys": scenario_keys, "access": scenario_access}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, or to say what it allows the windows.
 NEED_WINDOW_MANAGER = {"escape", "hints"}
