@@ -23,7 +23,8 @@ velmora_need() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+# The Qt backend also speaks to the X server's keyboard extension itself.
+VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb-xkb-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.

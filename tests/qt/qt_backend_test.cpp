@@ -740,6 +740,23 @@ TEST_F(QtBackendTest, ThePicturesKeysArriveAsKeyMessages) {
           {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
           {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
           {WM_KEYUP, VK_SPACE, KF_REPEAT | KF_UP, false}}},
+        {"Space held, its repeats presses alone: all but the first flagged",
+         {{Down, Qt::Key_Space, kNone, false},
+          {Down, Qt::Key_Space, kNone, false},
+          {Down, Qt::Key_Space, kNone, false},
+          {Up, Qt::Key_Space, kNone, false},
+          {Down, Qt::Key_Space, kNone, false}},
+         {{WM_KEYDOWN, VK_SPACE, 0, false},
+          {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
+          {WM_KEYDOWN, VK_SPACE, KF_REPEAT, false},
+          {WM_KEYUP, VK_SPACE, KF_REPEAT | KF_UP, false},
+          {WM_KEYDOWN, VK_SPACE, 0, false}}},
+        {"after the focus went, whose release went with it, a press is a new one",
+         {{Down, Qt::Key_Space, kNone, false},
+          {QEvent::FocusOut, Qt::Key_Space, kNone, false},
+          {QEvent::FocusIn, Qt::Key_Space, kNone, false},
+          {Down, Qt::Key_Space, kNone, false}},
+         {{WM_KEYDOWN, VK_SPACE, 0, false}, {WM_KEYDOWN, VK_SPACE, 0, false}}},
         {"Space released with Control down by then",
          {{Down, Qt::Key_Space, kNone, false}, {Up, Qt::Key_Space, Qt::ControlModifier, false}},
          {{WM_KEYDOWN, VK_SPACE, 0, false}, {WM_KEYUP, VK_SPACE, KF_REPEAT | KF_UP, false}}},
@@ -755,8 +772,14 @@ TEST_F(QtBackendTest, ThePicturesKeysArriveAsKeyMessages) {
         KeyDlg dlg;
         RunModal(dlg, [&](TestDlg& d) {
             QWidget* client = d.Window().Client();
-            for (const Sent& e : c.sent)
-                SendKey(client, e.type, e.key, e.modifiers, e.autoRepeat);
+            for (const Sent& e : c.sent) {
+                if (e.type == QEvent::FocusOut || e.type == QEvent::FocusIn) {
+                    QFocusEvent focus(e.type, Qt::ActiveWindowFocusReason);
+                    QCoreApplication::sendEvent(client, &focus);
+                } else {
+                    SendKey(client, e.type, e.key, e.modifiers, e.autoRepeat);
+                }
+            }
             d.EndDialog(IDOK);
         });
         std::vector<Message> keys;

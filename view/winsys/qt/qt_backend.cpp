@@ -15,6 +15,7 @@
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_glyphs.h"
+#include "view/winsys/qt/qt_key_repeat.h"
 #include "view/winsys/qt/qt_native_window.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
@@ -35,6 +36,7 @@ QtBackend::QtBackend() {
     // routine returns, not when a window goes.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleParts();
+    MakeKeyRepeatDetectable();
 }
 
 QtBackend::~QtBackend() = default;

@@ -285,11 +285,15 @@ bool QtClientWidget::SendKey(QKeyEvent* event) {
         // Alt and Control keep their meanings for the menu and the window.
         if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
             return false;
-        // X11 repeats a held key as a release and a press, both marked as
-        // the repeat they are; the press arrives as a key-down flagged so.
-        Send(WM_KEYDOWN, key, MakeKeyLParam(1, event->isAutoRepeat() ? KF_REPEAT : 0));
+        // A repeat of a held key is a key-down flagged so: the toolkit marks
+        // the release and press pairs it recognises, and a press of a key
+        // that is down already is one too (qt_key_repeat.h).
+        const bool repeat = event->isAutoRepeat() || m_keysDown.contains(key);
+        m_keysDown.insert(key);
+        Send(WM_KEYDOWN, key, MakeKeyLParam(1, repeat ? KF_REPEAT : 0));
     } else if (!event->isAutoRepeat()) {
         // Whatever the modifiers are by now: a lost release would leave a hold running.
+        m_keysDown.erase(key);
         Send(WM_KEYUP, key, MakeKeyLParam(1, KF_REPEAT | KF_UP));
     }
     event->accept();
@@ -339,6 +343,8 @@ void QtClientWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
+    // The keys' releases go elsewhere from now on.
+    m_keysDown.clear();
     FocusLeft();
     Send(WM_KILLFOCUS, 0, 0);
     event->accept();

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <set>
 #include <vector>
 
 #include "view/winsys/accessible.h"
@@ -92,6 +93,8 @@ private:
     bool m_leftHeld = false;
     bool m_grabbed = false;
     QPoint m_lastPoint;
+    // The picture's keys that are down, as far as this widget has seen.
+    std::set<UINT> m_keysDown;
     std::vector<AccessiblePart> m_parts;
     int m_focusPart = -1;
     QMetaObject::Connection m_watch;
