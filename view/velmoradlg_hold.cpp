@@ -34,8 +34,10 @@ float g_step = 0.0f;
 //   any        Space down, held or   none: the key's auto-repeat            unchanged
 //              flagged as a repeat
 //   any        Space up              as a release; Space not held           Idle
-//   any        focus lost            as Space up, since its release will    Idle
-//                                    not be seen
+//   any        focus lost, Space     as Space up, since its release will    Idle
+//              held                  not be seen
+//   any        focus lost, Space     none: a hold of the mouse button ends  unchanged
+//              not held              with the button's own release
 //   any        Press on button i     one step of a(i) by step(i), with      unchanged
 //              (a screen reader)     g_step kept; redraw
 //   any        window destroyed      its timers die with it                 Idle
