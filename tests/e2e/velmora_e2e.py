@@ -1650,11 +1650,34 @@ def scenario_access(s):
     s.expect_exit("Escape on the main window")
 
 
+def scenario_typeahead(s):
+    # Keys typed ahead faster than the program reads them choose from the menu
+    # again before the About box is up. What the second choice would do to the
+    # main window must not happen while the box blocks it, nor afterwards.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    for keys in (("alt+v", "a", "alt+v", "a"), ("alt+v", "a", "alt+v", "Return")):
+        s.focus(main)
+        s.xdotool("key", "--delay", "0", *keys)
+        about = deadline_loop(10, "the About box", lambda: s.windows("^About Velmora$"))
+        time.sleep(1.0)
+        about = s.windows("^About Velmora$")
+        check(len(about) == 1, "%s opened %d About boxes" % (" ".join(keys), len(about)))
+        close_about(s, about[0])
+        time.sleep(1.0)
+        check(main in s.windows("^Velmora$"), "the main window went away after %s" % " ".join(keys))
+        check(not s.windows("^About Velmora$"), "another About box opened after %s" % " ".join(keys))
+        print("%s: one About box, and the program runs on once it is closed" % " ".join(keys))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
-             "keys": scenario_keys, "access": scenario_access}
+             "keys": scenario_keys, "access": scenario_access,
+             "typeahead": scenario_typeahead}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, or to say what it allows the windows.
 NEED_WINDOW_MANAGER = {"escape", "hints"}

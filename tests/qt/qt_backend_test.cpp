@@ -627,6 +627,50 @@ TEST_F(QtBackendTest, EscapeEndsTheDialogUnlessAMenuIsOpen) {
     }
 }
 
+TEST_F(QtBackendTest, CommandsQueuedBeforeAModalBoxDoNothingWhileItIsUp) {
+    // Keys typed ahead choose from the menu twice before the first command
+    // runs: the first opens a box, and the second, which runs inside the
+    // box's loop, must not reach the window the box blocks.
+    struct Case {
+        const char* name;
+        UINT second;
+    };
+    const Case cases[] = {{"About twice", kAboutCommand}, {"About, then Close", SC_CLOSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg(kMainId);
+        dlg.onInit = [](TestDlg& d) {
+            d.GetSystemMenu(FALSE)->AppendMenu(MF_SEPARATOR);
+            d.GetSystemMenu(FALSE)->AppendMenu(MF_STRING, kAboutCommand, u"&About Test...");
+        };
+        int boxes = 0;
+        dlg.onMessage = [&boxes](TestDlg& d, const Message& m) {
+            if (m.message != WM_SYSCOMMAND || m.wParam != kAboutCommand)
+                return;
+            ++boxes;
+            TestDlg box(kBoxId, &d);
+            RunModal(box, [](TestDlg& b) {
+                Spin();
+                Spin();
+                b.EndDialog(IDOK);
+            });
+            // Once the box is gone the window takes commands again.
+            Later(d.Window().Widget(), [&d] { d.EndDialog(IDOK); });
+        };
+        const std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
+            QAction* about = d.Window().SystemMenu()->actions().back();
+            QAction* second =
+                c.second == SC_CLOSE ? d.Window().SystemMenu()->actions().front() : about;
+            about->trigger();
+            second->trigger();
+        });
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(dlg.Received(WM_SYSCOMMAND).size(), 1u);
+        // Not cancelled by a Close that came too late.
+        EXPECT_EQ(result, IDOK);
+    }
+}
+
 TEST_F(QtBackendTest, CloseOnTheSystemMenuCancels) {
     TestDlg dlg(kMainId);
     std::intptr_t result =

@@ -149,7 +149,7 @@ void QtClientWidget::PressPart(int part) {
     // As a click on a control: not while the window takes no input.
     if (part < 0 || std::size_t(part) >= m_parts.size() || !isEnabled())
         return;
-    Send(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED), 0);
+    SendInput(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED), 0);
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {
@@ -183,11 +183,13 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // A press that is no input for the window begins no hold either.
+    if (m_window == nullptr || !m_window->TakesInput())
+        return;
     m_lastPoint = ToClient(PositionOf(*event));
     BeginHold();
-    if (m_window != nullptr)
-        m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
-                       MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
+                   MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
 }
 
 void QtClientWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -277,6 +279,11 @@ void QtClientWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {
         m_window->Send(message, wParam, lParam);
 }
 
+void QtClientWidget::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_window != nullptr)
+        m_window->SendInput(message, wParam, lParam);
+}
+
 bool QtClientWidget::SendKey(QKeyEvent* event) {
     const UINT key = VirtualKey(event->key());
     if (!m_showsSurface || key == 0)
@@ -290,7 +297,7 @@ bool QtClientWidget::SendKey(QKeyEvent* event) {
         // that is down already is one too (qt_key_repeat.h).
         const bool repeat = event->isAutoRepeat() || m_keysDown.contains(key);
         m_keysDown.insert(key);
-        Send(WM_KEYDOWN, key, MakeKeyLParam(1, repeat ? KF_REPEAT : 0));
+        SendInput(WM_KEYDOWN, key, MakeKeyLParam(1, repeat ? KF_REPEAT : 0));
     } else if (!event->isAutoRepeat()) {
         // Whatever the modifiers are by now: a lost release would leave a hold running.
         m_keysDown.erase(key);

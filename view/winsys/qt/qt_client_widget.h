@@ -74,8 +74,10 @@ private:
     // The exact position of a mouse event in this widget's logical coordinates;
     // the event's own position is rounded to a logical pixel.
     QPointF PositionOf(const QMouseEvent& event) const;
-    // To the CWnd, unless the window has let go of it.
+    // To the CWnd, unless the window has let go of it; input only while the
+    // window takes input.
     void Send(UINT message, WPARAM wParam, LPARAM lParam);
+    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     // Sends a key of the picture's own to the CWnd; false for any other key.
     bool SendKey(QKeyEvent* event);
     void BeginHold();

@@ -176,8 +176,9 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             button->setGeometry(area);
             const UINT id = UINT(control.id);
             QtTopLevelWidget* widget = m_widget;
-            QObject::connect(button, &QPushButton::clicked, widget,
-                             [widget, id] { widget->Send(WM_COMMAND, MakeCommandWParam(id), 0); });
+            QObject::connect(button, &QPushButton::clicked, widget, [widget, id] {
+                widget->SendInput(WM_COMMAND, MakeCommandWParam(id), 0);
+            });
             if (control.kind == ControlKind::DefaultButton) {
                 button->setDefault(true);
                 m_widget->SetDefaultButton(button);
@@ -271,7 +272,7 @@ void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
         // opens does not run inside the menu's own event handling.
         QObject::connect(
             action, &QAction::triggered, widget,
-            [widget, id] { widget->Send(WM_SYSCOMMAND, id, 0); }, Qt::QueuedConnection);
+            [widget, id] { widget->SendInput(WM_SYSCOMMAND, id, 0); }, Qt::QueuedConnection);
     }
 }
 

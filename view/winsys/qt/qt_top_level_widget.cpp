@@ -20,6 +20,11 @@ void QtTopLevelWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     --m_dispatching;
 }
 
+void QtTopLevelWidget::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (TakesInput())
+        Send(message, wParam, lParam);
+}
+
 void QtTopLevelWidget::UpdateTarget() {
     if (m_wnd == nullptr)
         return;
@@ -35,19 +40,27 @@ void QtTopLevelWidget::Detach() {
     m_client = nullptr;
 }
 
+bool QtTopLevelWidget::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked)
+        m_blocked = true;
+    else if (event->type() == QEvent::WindowUnblocked)
+        m_blocked = false;
+    return QDialog::event(event);
+}
+
 void QtTopLevelWidget::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (isEnabled() && plain) {
+    if (TakesInput() && plain) {
         switch (event->key()) {
         case Qt::Key_Escape:
-            Send(WM_COMMAND, MakeCommandWParam(IDCANCEL), 0);
+            SendInput(WM_COMMAND, MakeCommandWParam(IDCANCEL), 0);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (m_defaultButton != nullptr && m_defaultButton->isEnabled())
                 m_defaultButton->click();
             else
-                Send(WM_COMMAND, MakeCommandWParam(IDOK), 0);
+                SendInput(WM_COMMAND, MakeCommandWParam(IDOK), 0);
             return;
         default:
             break;
@@ -60,8 +73,7 @@ void QtTopLevelWidget::keyPressEvent(QKeyEvent* event) {
 void QtTopLevelWidget::closeEvent(QCloseEvent* event) {
     // The window stays; the CWnd decides, as with its system menu's Close.
     event->ignore();
-    if (isEnabled())
-        Send(WM_SYSCOMMAND, SC_CLOSE, 0);
+    SendInput(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void QtTopLevelWidget::changeEvent(QEvent* event) {

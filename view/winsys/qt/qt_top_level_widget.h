@@ -24,6 +24,12 @@ public:
 
     // Sends a message to the CWnd, unless the window has been detached from it.
     void Send(UINT message, WPARAM wParam, LPARAM lParam);
+    // Sends input: a key, a click, a menu or control command. None reaches
+    // the CWnd while the window takes no input, however long ago it was
+    // queued. What ends input already taken, a release, goes with Send.
+    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // False while the window is disabled or a modal box blocks it.
+    bool TakesInput() const { return isEnabled() && !m_blocked; }
     // Lets the CWnd paint, if it still needs to.
     void UpdateTarget();
     // The CWnd is letting go of its window: nothing may reach it any more.
@@ -35,6 +41,7 @@ public:
     QPushButton* DefaultButton() const { return m_defaultButton; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -42,6 +49,7 @@ protected:
 private:
     CWnd* m_wnd;
     int m_dispatching = 0;
+    bool m_blocked = false;
     QtClientWidget* m_client = nullptr;
     QPointer<QPushButton> m_defaultButton;
 };
