@@ -390,17 +390,39 @@ class Session:
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.app_env = self.env
         self.atspi_log = open(os.path.join(self.tmp, "atspi.log"), "w+")
+        # In a process group of its own, with the bus it starts: stopping the
+        # group leaves no bus behind, and a launcher told to stop ends its bus.
+        def own_group():
+            os.setpgid(0, 0)
+            ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
         self.atspi = subprocess.Popen([ATSPI_LAUNCHER, "--launch-immediately"], env=self.env,
                                       stdout=self.atspi_log, stderr=subprocess.STDOUT,
-                                      preexec_fn=die_with_parent)
+                                      preexec_fn=own_group)
 
     def start_app(self):
         self.app_log = open(os.path.join(self.tmp, "velmora.log"), "w+")
         self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
+    def stop_accessibility(self):
+        if self.atspi is None:
+            return
+        if self.atspi.poll() is None:
+            self.atspi.terminate()
+            try:
+                self.atspi.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+        try:
+            os.killpg(self.atspi.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.atspi.wait()
+
     def stop(self):
-        for proc in (self.app, self.atspi, self.wm, self.xvfb):
+        self.stop_accessibility()
+        for proc in (self.app, self.wm, self.xvfb):
             if proc is not None and proc.poll() is None:
                 proc.kill()
                 try:
