@@ -1337,7 +1337,11 @@ def minus_z_steps(s, what):
 def hold_through_the_about_box(s, release_point):
     """Holds minus z, opens the About box from the keyboard during the hold,
     and releases the button at release_point(about, main). The motion goes on
-    while the box is open and ends with the release, wherever it happens."""
+    while the box is open and ends with the release, wherever it happens.
+
+    On X11 only: a Wayland client can neither move its windows clear of each
+    other nor take the pointer back from the menu's grab, so there a release
+    outside the program's windows after the menu has closed goes unseen."""
     s.start_app()
     main = s.dismiss_hint(s.hint_box())
     s.press(*MINUS_Z)
@@ -1676,6 +1680,8 @@ def scenario_typeahead(s):
     # Keys typed ahead faster than the program reads them choose from the menu
     # again before the About box is up. What the second choice would do to the
     # main window must not happen while the box blocks it, nor afterwards.
+    # On X11 only: on Wayland a menu opens a round trip later, so keys typed
+    # that fast may reach the main window before the menu, as they should.
     s.start_app()
     main = s.dismiss_hint(s.hint_box())
     for keys in (("alt+v", "a", "alt+v", "a"), ("alt+v", "a", "alt+v", "Return")):
