@@ -1190,12 +1190,16 @@ def scenario_twins(s):
     try:
         hints = [deadline_loop(30, "the hint box of copy %d" % (i + 1),
                                lambda c=c: c.windows("^Velmora$")) for i, c in enumerate((s, other))]
-        for copy, hint in zip((s, other), hints):
+        mains = []
+        for i, (copy, hint) in enumerate(zip((s, other), hints)):
             check(len(hint) == 1, "a copy shows %d windows while its hint box is up" % len(hint))
             copy.key(hint[0], "Return")
-
-        mains = [deadline_loop(15, "the main window of copy %d" % (i + 1), c.big_window)
-                 for i, c in enumerate((s, other))]
+            # The main window takes the focus as it appears, so the next key
+            # waits for it: sent earlier, it could land there instead.
+            main = deadline_loop(15, "the main window of copy %d" % (i + 1), copy.big_window)
+            deadline_loop(10, "the main window of copy %d to take the focus" % (i + 1),
+                          lambda: copy.has_focus(main))
+            mains.append(main)
         print("two copies each show their main window")
 
         # Ending one leaves the other running.
