@@ -112,6 +112,17 @@ def deadline_loop(timeout, what, probe, interval=0.05):
         time.sleep(interval)
 
 
+def kill_all(*procs):
+    """Kills the processes that are still running, in order, and reaps them."""
+    for proc in procs:
+        if proc is not None and proc.poll() is None:
+            proc.kill()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
 def die_with_parent():
     # If this script is killed (a CTest timeout), the server and the program go too.
     libc = ctypes.CDLL(None, use_errno=True)
@@ -422,13 +433,7 @@ class Session:
 
     def stop(self):
         self.stop_accessibility()
-        for proc in (self.app, self.wm, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    pass
+        kill_all(self.app, self.wm, self.xvfb)
 
     def close(self):
         """Stops everything the session started and removes its files."""
@@ -829,13 +834,7 @@ class WaylandSession(Session):
         self.protocol = ProtocolLog(self.app_log.name)
 
     def stop(self):
-        for proc in (self.app, self.weston, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.kill()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    pass
+        kill_all(self.app, self.weston, self.xvfb)
 
     def run_name(self):
         return "e2e-wayland-%s" % self.name

@@ -35,28 +35,6 @@
 
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_SCALE_FACTOR", VELMORA_TEST_SCALE_FACTOR);
-        static int argc = 1;
-        static char name[] = "qt_accessible_test";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // Runs `then` once `ready` gives a widget, checking every few milliseconds
 // from inside whatever loop is running.
 void Await(std::function<QWidget*()> ready, std::function<void(QWidget*)> then) {

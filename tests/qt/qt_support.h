@@ -1,6 +1,6 @@
-// What the Qt backend's tests share: the toolkit started once per process on
-// the offscreen platform, a small resource table of their own, and a dialog
-// that records the messages it receives.
+// What the Qt backend's tests share: a small resource table of their own and
+// a dialog that records the messages it receives. The toolkit itself is
+// started by qt_application.cpp, which every Qt test links.
 #pragma once
 
 #include <gtest/gtest.h>
