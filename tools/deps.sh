@@ -23,8 +23,11 @@ velmora_need() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The Qt backend also speaks to the X server's keyboard extension itself.
-VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb-xkb-dev)
+# The Qt backend also speaks to the X server's keyboard extension itself, and
+# on Wayland sends one request to the compositor through the toolkit's
+# platform interface.
+VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
+    libxcb-xkb-dev libwayland-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.

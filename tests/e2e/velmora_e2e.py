@@ -1507,7 +1507,12 @@ def scenario_hints(s):
         # says, centred 40 pixels in from the frame's right edge and 15 down.
         # The window does not stay maximised: it keeps its place and size, and
         # the button still shows "maximise", not "restore".
-        # A click on the title first, so that the bar is drawn as active.
+        # A click on the title first, so that the bar is drawn as active. A
+        # hold before that, so that the compositor has taken a frame of the
+        # window in its present state, as it has of any window in use; a
+        # compositor that has agreed to maximise it would then refuse the
+        # next frame, the one a hold after the click draws.
+        s.hold(*PLUS_X, 0.25)
         x, y, w, h = s.geometry(main)
         s.move_pointer(x + w // 2, y + 10)
         s.xdotool("click", "1")
@@ -1520,6 +1525,10 @@ def scenario_hints(s):
         check(s.steady_screen().crop(x, y, w, 30) == bar, "the main window's title bar changed on maximise")
         last = wayland_toplevels(s.read_log(s.app_log))[1].configures[-1]
         check(last == (0, 0), "the compositor last asked the main window for %dx%d" % last)
+        s.hold(*PLUS_X, 0.25)
+        time.sleep(0.5)
+        s.app_alive()
+        check(s.geometry(main) == (x, y, w, h), "the main window moved or changed size on its next frame")
         print("Wayland: the main window's maximise button leaves it as it was")
     else:
         check_x_window(s, hint, "the hint box", modal=True)

@@ -899,11 +899,21 @@ TEST_F(QtBackendTest, AFixedWindowIsNeverMaximised) {
             QCoreApplication::processEvents();
             QWindow* handle = d.Window().Widget()->windowHandle();
             const QSize size = d.Window().Widget()->size();
-            // As a title bar's maximise button does it.
+            // Nothing ever reads the state as maximised, not even a handler
+            // of its change: the title bar would be drawn from it.
+            bool seenMaximised = false;
+            const QObject probe;
+            QObject::connect(handle, &QWindow::windowStateChanged, &probe, [&] {
+                seenMaximised = seenMaximised || (handle->windowStates() & Qt::WindowMaximized);
+            });
+            // As a title bar's maximise button does it; the platform then
+            // reports the state, as a compositor's answer does.
             handle->setWindowStates(handle->windowStates() ^ Qt::WindowMaximized);
+            EXPECT_FALSE(handle->windowStates() & Qt::WindowMaximized);
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             EXPECT_FALSE(handle->windowStates() & Qt::WindowMaximized);
+            EXPECT_FALSE(seenMaximised);
             EXPECT_FALSE(d.Window().Widget()->isMaximized());
             EXPECT_EQ(d.Window().Widget()->size(), size);
             d.EndDialog(IDOK);

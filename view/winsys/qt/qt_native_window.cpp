@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -13,8 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client-core.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "view/winsys/app.h"
 #include "view/winsys/icon.h"
@@ -49,6 +54,28 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
+
+// The request xdg_toplevel.unset_maximized of the xdg-shell protocol, which
+// is stable: its requests keep their numbers.
+constexpr std::uint32_t kXdgToplevelUnsetMaximized = 10;
+
+// Asks a Wayland compositor at once not to maximise the window. The toolkit
+// would ask only once it has taken the maximised state from the compositor's
+// answer, and so agreed to it: a compositor that finds the window back in the
+// state of its last frame then sends nothing more, and the next frame, at the
+// window's own size, breaks the protocol. Sent right behind the toolkit's
+// request to maximise, the two cancel out before the compositor answers.
+void UnsetMaximizedNow(QWindow* window) {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* toplevel = native != nullptr ? static_cast<wl_proxy*>(native->nativeResourceForWindow(
+                                             QByteArrayLiteral("xdg_toplevel"), window))
+                                       : nullptr;
+    if (toplevel != nullptr)
+        wl_proxy_marshal_flags(toplevel, kXdgToplevelUnsetMaximized, nullptr,
+                               wl_proxy_get_version(toplevel), 0);
+}
 
 } // namespace
 
@@ -108,14 +135,15 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
     if (handle != nullptr) {
         // The window keeps its size, so it is never maximised, whatever its
         // frame offers: the toolkit's own title bar on Wayland has a maximise
-        // button that reads no window flags. Later, once the state has settled.
-        QObject::connect(
-            handle, &QWindow::windowStateChanged, m_widget,
-            [handle] {
-                if (handle->windowStates() & Qt::WindowMaximized)
-                    handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
-            },
-            Qt::QueuedConnection);
+        // button that reads no window flags. The state turns back at once,
+        // whether the button asked for it or the compositor reports it, so
+        // that nothing, the title bar least of all, is ever drawn from it.
+        QObject::connect(handle, &QWindow::windowStateChanged, m_widget, [handle] {
+            if (!(handle->windowStates() & Qt::WindowMaximized))
+                return;
+            UnsetMaximizedNow(handle);
+            handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
+        });
     }
 }
 
