@@ -159,6 +159,22 @@ def installed_version(package):
     return text.split()[-1]
 
 
+def provided_version(name):
+    """The version at which an installed package provides the virtual package
+    name ("" for a provision without one), or None."""
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Abbrev}|${Provides}\n"],
+                          capture_output=True)
+    for line in done.stdout.decode().splitlines():
+        status, _, provides = line.partition("|")
+        if not status.startswith("ii"):
+            continue
+        for item in provides.split(","):
+            m = re.fullmatch(r"\s*([\w.+-]+)(?:\s*\(\s*=\s*([^)\s]+)\s*\))?\s*", item)
+            if m and m.group(1) == name:
+                return m.group(2) or ""
+    return None
+
+
 def satisfied(alternatives):
     """Whether this machine has a package that meets one "a (>= 1) | b" group."""
     for alternative in alternatives.split("|"):
@@ -167,9 +183,13 @@ def satisfied(alternatives):
         name, op, version = m.groups()
         have = installed_version(name)
         if have is None:
+            have = provided_version(name)
+        if have is None:
             continue
         if op is None:
             return True
+        if not have:
+            continue
         ops = {">=": "ge", "<=": "le", ">>": "gt", "<<": "lt", "=": "eq"}
         if subprocess.run(["dpkg", "--compare-versions", have, ops[op], version]).returncode == 0:
             return True
