@@ -112,6 +112,14 @@ def deadline_loop(timeout, what, probe, interval=0.05):
         time.sleep(interval)
 
 
+def log_file(path):
+    """A new, empty log for a child's output, read back while it runs. It is
+    opened for appending: the child shares its file offset with the reader,
+    and would otherwise write wherever the last read left the offset."""
+    open(path, "w").close()
+    return open(path, "a+")
+
+
 def kill_all(*procs):
     """Kills the processes that are still running, in order, and reaps them."""
     for proc in procs:
@@ -346,7 +354,7 @@ class Session:
 
     def start_xvfb(self, size):
         read_end, write_end = os.pipe()
-        self.xvfb_log = open(os.path.join(self.tmp, "xvfb.log"), "w+")
+        self.xvfb_log = log_file(os.path.join(self.tmp, "xvfb.log"))
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
              "-dpi", "96", "-nolisten", "tcp", "-noreset"],
@@ -376,7 +384,7 @@ class Session:
         self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(HERE, "lsan.supp")
 
     def start_window_manager(self):
-        self.wm_log = open(os.path.join(self.tmp, "openbox.log"), "w+")
+        self.wm_log = log_file(os.path.join(self.tmp, "openbox.log"))
         env = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
                    XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.wm_log,
@@ -400,7 +408,7 @@ class Session:
         self.env.pop("NO_AT_BRIDGE", None)
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.app_env = self.env
-        self.atspi_log = open(os.path.join(self.tmp, "atspi.log"), "w+")
+        self.atspi_log = log_file(os.path.join(self.tmp, "atspi.log"))
         # In a process group of its own, with the bus it starts: stopping the
         # group leaves no bus behind, and a launcher told to stop ends its bus.
         def own_group():
@@ -412,7 +420,7 @@ class Session:
                                       preexec_fn=own_group)
 
     def start_app(self):
-        self.app_log = open(os.path.join(self.tmp, "velmora.log"), "w+")
+        self.app_log = log_file(os.path.join(self.tmp, "velmora.log"))
         self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
@@ -457,6 +465,8 @@ class Session:
         return self.read_log(self.app_log)
 
     def read_log(self, f):
+        # The child's writes go to the end of the file even while this read
+        # has moved the offset they share (log_file opens for appending).
         f.flush()
         f.seek(0)
         return f.read()
@@ -791,7 +801,7 @@ class WaylandSession(Session):
                     "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
                     "[input-method]\npath=\n")
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
-        self.weston_log = open(os.path.join(self.tmp, "weston.log"), "w+")
+        self.weston_log = log_file(os.path.join(self.tmp, "weston.log"))
         self.weston = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=%d" % width,
              "--height=%d" % height, "--socket=" + self.SOCKET, "--config=" + config, "--debug"],
@@ -906,7 +916,7 @@ class WaylandSession(Session):
         """Takes the keyboard focus away from the window and gives it back as
         a user would. weston offers no way back to a minimised window, so
         another program's window opens over it and closes again."""
-        other_log = open(os.path.join(self.tmp, "other.log"), "w+")
+        other_log = log_file(os.path.join(self.tmp, "other.log"))
         other = subprocess.Popen(["weston-simple-shm"], env=self.app_env, stdout=other_log,
                                  stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         try:
