@@ -24,8 +24,7 @@ velmora_need() {
 }
 
 # The Qt backend also speaks to the X server's keyboard extension itself, and
-# on Wayland sends one request to the compositor through the toolkit's
-# platform interface.
+# on Wayland speaks to the compositor through the toolkit's platform interface.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
     libxcb-xkb-dev libwayland-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)

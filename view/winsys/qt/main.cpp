@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
+#include <wayland-client-core.h>
 
 #include "view/winsys/app.h"
 #include "view/winsys/qt/qt_backend.h"
@@ -155,15 +157,43 @@ void EndDisplayWatch() {
     sigaction(SIGALRM, &g_previousAlarm, nullptr);
 }
 
-void WatchDisplay() {
+void StartDisplayWatch() {
     g_silentLine = "velmora: " + DisplayName() + " does not answer\n";
     struct sigaction action = {};
     action.sa_handler = OnSilentDisplay;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &g_previousAlarm);
+    alarm(kAnswerSeconds);
+}
+
+void WatchDisplay() {
+    StartDisplayWatch();
     // The toolkit runs its start-up routines once the platform is connected.
     qAddPreRoutine(EndDisplayWatch);
-    alarm(kAnswerSeconds);
+}
+
+// On Wayland the toolkit reads the connection on a thread of its own, and
+// that thread reads only once the main thread has prepared the read for it
+// (the library's protocol for several readers). When the toolkit is torn
+// down just after such a preparation, before the thread has taken it up, the
+// thread stops without reading or cancelling, and the toolkit's other reader,
+// the thread of its frame events, then waits for it for ever. A round trip
+// from the main thread ends only once every read prepared before it has been
+// done, and no event loop runs after it, so none is prepared again.
+void FinishWaylandReads() {
+    if (!QGuiApplication::platformName().startsWith(u"wayland"))
+        return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display =
+        native != nullptr
+            ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
+            : nullptr;
+    if (display == nullptr)
+        return;
+    // A compositor that stops answering is bounded as at the start.
+    StartDisplayWatch();
+    wl_display_roundtrip(display);
+    EndDisplayWatch();
 }
 
 // Where no session bus is given, the D-Bus library starts one of its own for
@@ -251,5 +281,6 @@ int main(int argc, char** argv) {
     winsys::SetBackend(&backend);
     const int status = AfxWinMain();
     winsys::SetBackend(nullptr);
+    FinishWaylandReads();
     return status;
 }
