@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "view/winsys/app.h"
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_wayland.h"
 #include "view/winsys/resources.h"
 
 namespace {
@@ -181,13 +181,8 @@ void WatchDisplay() {
 // from the main thread ends only once every read prepared before it has been
 // done, and no event loop runs after it, so none is prepared again.
 void FinishWaylandReads() {
-    if (!QGuiApplication::platformName().startsWith(u"wayland"))
-        return;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display =
-        native != nullptr
-            ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
-            : nullptr;
+        static_cast<wl_display*>(winsys::WaylandObject(QByteArrayLiteral("wl_display")));
     if (display == nullptr)
         return;
     // A compositor that stops answering is bounded as at the start.

@@ -146,8 +146,9 @@ void QtClientWidget::SetAccessibleFocus(int part) {
 }
 
 void QtClientWidget::PressPart(int part) {
-    // As a click on a control: not while the window takes no input.
-    if (part < 0 || std::size_t(part) >= m_parts.size() || !isEnabled())
+    // As a click on a control, so not while the window takes no input,
+    // which SendInput sees to.
+    if (part < 0 || std::size_t(part) >= m_parts.size())
         return;
     SendInput(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED), 0);
 }

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client-core.h>
 
@@ -28,6 +27,7 @@
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
+#include "view/winsys/qt/qt_wayland.h"
 #include "view/winsys/surface.h"
 
 namespace winsys {
@@ -35,7 +35,7 @@ namespace {
 
 QString AppName() {
     if (const CWinApp* app = AfxGetApp(); app != nullptr && app->m_pszAppName != nullptr)
-        return QString::fromUtf16(app->m_pszAppName);
+        return ToQString(app->m_pszAppName);
     return QCoreApplication::applicationName();
 }
 
@@ -66,12 +66,8 @@ constexpr std::uint32_t kXdgToplevelUnsetMaximized = 10;
 // window's own size, breaks the protocol. Sent right behind the toolkit's
 // request to maximise, the two cancel out before the compositor answers.
 void UnsetMaximizedNow(QWindow* window) {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* toplevel = native != nullptr ? static_cast<wl_proxy*>(native->nativeResourceForWindow(
-                                             QByteArrayLiteral("xdg_toplevel"), window))
-                                       : nullptr;
+    auto* toplevel =
+        static_cast<wl_proxy*>(WaylandObject(QByteArrayLiteral("xdg_toplevel"), window));
     if (toplevel != nullptr)
         wl_proxy_marshal_flags(toplevel, kXdgToplevelUnsetMaximized, nullptr,
                                wl_proxy_get_version(toplevel), 0);
