@@ -118,12 +118,12 @@ void DrawFocusRectangle(Surface& s, const CRect& r) {
         p ^= 0x00FFFFFFu;
     };
     // Each pixel of the outline once, or the inversion would undo itself.
-    for (i64 x = std::max<i64>(l, -1); x < std::min<i64>(rt, s.width + 1); ++x) {
+    for (i64 x = std::max<i64>(l, 0); x < std::min<i64>(rt, s.width); ++x) {
         invert(x, t);
         if (b - 1 > t)
             invert(x, b - 1);
     }
-    for (i64 y = std::max<i64>(t + 1, -1); y < std::min<i64>(b - 1, s.height + 1); ++y) {
+    for (i64 y = std::max<i64>(t + 1, 0); y < std::min<i64>(b - 1, s.height); ++y) {
         invert(l, y);
         if (rt - 1 > l)
             invert(rt - 1, y);
