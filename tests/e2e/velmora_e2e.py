@@ -54,6 +54,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -449,10 +450,15 @@ class Session:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def report_failure(self):
-        """Tells what the screen and the program showed when a check failed."""
+        """Tells what the screen and the program showed when a check failed,
+        and keeps the logs of everything the session started."""
         path = self.save_failure_screen()
         if path:
             print("screen at the failure: %s" % path, file=sys.stderr)
+        kept = os.path.abspath("%s-failure-logs" % self.run_name())
+        shutil.rmtree(kept, ignore_errors=True)
+        shutil.copytree(self.tmp, kept, ignore=shutil.ignore_patterns("runtime", "icons", "config", "cache"))
+        print("the session's logs (on Wayland velmora.log holds the protocol): %s" % kept, file=sys.stderr)
         if self.app is not None:
             print("--- velmora output ---\n%s" % self.program_output(), file=sys.stderr)
 
@@ -853,14 +859,6 @@ class WaylandSession(Session):
         return "".join(line for line in self.read_log(self.app_log).splitlines(True)
                        if not is_protocol_line(line))
 
-    def report_failure(self):
-        super().report_failure()
-        if self.app is not None:
-            path = os.path.abspath("%s-failure.log" % self.run_name())
-            with open(path, "w") as f:
-                f.write(self.read_log(self.app_log))
-            print("the program's Wayland protocol log: %s" % path, file=sys.stderr)
-
     # --- what weston shows
 
     def views(self):
@@ -1217,6 +1215,9 @@ def scenario_twins(s):
             copy.expect_exit("Escape on one copy's main window")
             if alive is not None:
                 check(alive.big_window() is not None, "ending one copy took the other's window")
+    except Failure:
+        print("--- the second copy's output ---\n%s" % other.program_output(), file=sys.stderr)
+        raise
     finally:
         other.close()
 
@@ -1742,6 +1743,8 @@ def main(argv):
     parser.add_argument("binary")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--platform", choices=sorted(PLATFORMS), default="x11")
+    parser.add_argument("--limit", type=int, default=0,
+                        help="seconds the caller allows the run; 10 s before that it fails and says where it was")
     args = parser.parse_args(argv[1:])
     binary, name = os.path.abspath(args.binary), args.scenario
     needs_wm = name in NEED_WINDOW_MANAGER and args.platform == "x11"
@@ -1751,14 +1754,29 @@ def main(argv):
             return 1
     sys.stdout.reconfigure(line_buffering=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
+    if args.limit:
+        # CTest kills a test at its limit without a word; this says where the run was.
+        def out_of_time(signum, frame):
+            raise Failure("still running %d s after the start; it was at:\n%s"
+                          % (args.limit - 10, "".join(traceback.format_stack(frame))))
+
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.alarm(max(args.limit - 10, 1))
 
     s = PLATFORMS[args.platform](binary, name, window_manager=needs_wm)
     began = time.monotonic()
     try:
         s.start_server()
         SCENARIOS[name](s)
+        signal.alarm(0)
     except Failure as failure:
+        signal.alarm(0)
         print("FAIL: %s" % failure, file=sys.stderr)
+        s.report_failure()
+        return 1
+    except Exception:
+        signal.alarm(0)
+        print("FAIL: the harness broke down:\n%s" % traceback.format_exc(), file=sys.stderr)
         s.report_failure()
         return 1
     finally:
