@@ -121,33 +121,48 @@ def in_process_table(data, tick_data, table):
 
 # Whole program.
 
+def median_within(values, bound):
+    values = [v for v in values if v is not None]
+    return bool(values) and statistics.median(values) <= bound
+
+
+def ratios(a, b):
+    """Element by element: each hold or launch against its pair."""
+    return [x / y for x, y in zip(a, b) if x is not None and y]
+
+
+def cpu_per_tick(holds):
+    return [h["cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] else None for h in holds]
+
+
+def switches_per_tick(holds):
+    return [h["switches"] / h["ticks"] if h["ticks"] else None for h in holds]
+
+
 def whole_program_table(results, table):
     launches = results["launches"]
     v_runs = [r for r in results["runs"]["velmora"] if "error" not in r]
     f_runs = [r for r in results["runs"]["floor"] if "error" not in r]
     errors = [r["error"] for side in results["runs"].values() for r in side if "error" in r]
 
-    def pairs(a, b):
-        return [x / y for x, y in zip(a, b) if x is not None and y]
-
     vs = [r["start_to_hint_ms"] for r in launches["velmora"]]
     fs = [r["start_to_hint_ms"] for r in launches["floor"]]
-    start = pairs(vs, fs)
+    start = ratios(vs, fs)
     table.add("Start to the hint box on screen, program (ms)", vs, "{:.1f}")
-    table.add("Start to the hint box on screen, floor (ms)", fs, "{:.1f}")
-    table.add("**Start to hint, program / floor**", start, "{:.3f}", "≤ 1.10",
-              verdict(statistics.median(start) <= 1.10))
-    table.add("CPU time to the hint box, program / floor",
-              pairs([r["cpu_to_hint_ms"] for r in launches["velmora"]],
-                    [r["cpu_to_hint_ms"] for r in launches["floor"]]), "{:.3f}")
+    table.add("Start to the hint box on screen, toolkit floor (ms)", fs, "{:.1f}")
+    table.add("**Start to hint, program / toolkit floor**", start, "{:.3f}", "≤ 1.0",
+              verdict(median_within(start, 1.0)))
+    table.add("CPU time to the hint box, program / toolkit floor",
+              ratios([r["cpu_to_hint_ms"] for r in launches["velmora"]],
+                     [r["cpu_to_hint_ms"] for r in launches["floor"]]), "{:.3f}")
 
     vr = [r["rss_kib"] / 1024 for r in v_runs]
     fr = [r["rss_kib"] / 1024 for r in f_runs]
-    rss = pairs(vr, fr)
+    rss = ratios(vr, fr)
     table.add("Resident memory, main window shown, program (MiB)", vr, "{:.1f}")
-    table.add("Resident memory, dialog shown, floor (MiB)", fr, "{:.1f}")
-    table.add("**Resident memory, program / floor**", rss, "{:.3f}", "≤ 1.10",
-              verdict(bool(rss) and statistics.median(rss) <= 1.10))
+    table.add("Resident memory, dialog shown, toolkit floor (MiB)", fr, "{:.1f}")
+    table.add("**Resident memory, program / toolkit floor**", rss, "{:.3f}", "≤ 1.0",
+              verdict(median_within(rss, 1.0)))
 
     idle_cpu = [r["idle_cpu_ms"] for r in v_runs]
     idle_sw = [r["idle_switches"] for r in v_runs]
@@ -155,19 +170,21 @@ def whole_program_table(results, table):
               "0", verdict(bool(idle_cpu) and max(idle_cpu) == 0))
     table.add(f"**Context switches over {whole_program.IDLE_SECONDS:.0f} s idle**", idle_sw, "{:g}",
               "0", verdict(bool(idle_sw) and max(idle_sw) == 0))
-    table.add("Context switches over the idle stretch, floor", [r["idle_switches"] for r in f_runs],
-              "{:g}")
-
-    def per_tick(holds):
-        return [h["cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] else None for h in holds]
+    table.add("Context switches over the idle stretch, toolkit floor",
+              [r["idle_switches"] for r in f_runs], "{:g}")
 
     holds = results["holds"]["velmora"]
-    vt, ft = per_tick(holds), per_tick(results["holds"]["floor"])
-    tick = [a / b for a, b in zip(vt, ft) if a and b]
+    floor_holds = results["holds"]["floor"]
+    xfloor_holds = results["holds"].get("xfloor", [])
+    vt, ft, xt = cpu_per_tick(holds), cpu_per_tick(floor_holds), cpu_per_tick(xfloor_holds)
+    to_floor, to_xfloor = ratios(vt, ft), ratios(vt, xt)
     table.add("CPU per tick while a button is held, program (µs)", vt, "{:.0f}")
-    table.add("CPU per repaint, floor repainting its image every 100 ms (µs)", ft, "{:.0f}")
-    table.add("**CPU per tick, program / floor**", tick, "{:.3f}", "≤ 1",
-              verdict(bool(tick) and statistics.median(tick) <= 1.0))
+    table.add("CPU per repaint, toolkit floor repainting its image every 100 ms (µs)", ft, "{:.0f}")
+    table.add("CPU per put, Xlib floor putting its shared image every 100 ms (µs)", xt, "{:.0f}")
+    table.add("**CPU per tick, program / toolkit floor**", to_floor, "{:.3f}", "≤ 0.75",
+              verdict(median_within(to_floor, 0.75)))
+    table.add("**CPU per tick, program / Xlib floor**", to_xfloor, "{:.3f}", "≤ 1.4",
+              verdict(median_within(to_xfloor, 1.4)))
 
     ticks = [h["ticks"] for h in holds]
     table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding**", ticks, "{:g}",
@@ -177,24 +194,50 @@ def whole_program_table(results, table):
               "100")
     table.add("Largest distance of a tick from its 100 ms grid (ms)",
               [h.get("max_phase_error_ms") for h in holds], "{:.1f}")
-    table.add("Context switches per tick", [h["switches"] / h["ticks"] for h in holds if h["ticks"]],
-              "{:.1f}")
-    table.add("Context switches per repaint, floor",
-              [h["switches"] / h["ticks"] for h in results["holds"]["floor"] if h["ticks"]], "{:.1f}")
+    vs_, fs_, xs_ = switches_per_tick(holds), switches_per_tick(floor_holds), switches_per_tick(
+        xfloor_holds)
+    table.add("**Context switches per tick**", vs_, "{:.2f}", "≤ 1.5", verdict(median_within(vs_, 1.5)))
+    table.add("Context switches per repaint, toolkit floor", fs_, "{:.2f}")
+    table.add("Context switches per put, Xlib floor", xs_, "{:.2f}")
+    table.add("Context switches per tick, program / toolkit floor", ratios(vs_, fs_), "{:.3f}")
+    table.add("Context switches per tick, program / Xlib floor", ratios(vs_, xs_), "{:.3f}")
 
     checks = [c["ok"] for c in results["checks"]]
-    floor_counts = results.get("floor_own_counts", [])
-    floor_ok = floor_counts == [h["ticks"] for h in results["holds"]["floor"]]
+    counts = results.get("own_counts", {"floor": results.get("floor_own_counts", [])})
     notes = [
         f"Tick counts confirmed by the cube's displacement in screenshots: "
         f"{sum(checks)} of {len(checks)} checks.",
-        f"The floor's own repaint counts "
-        f"{'equal' if floor_ok else 'differ from'} the presents counted for it "
-        f"({len(floor_counts)} holds).",
     ]
+    for key, label, held in (("floor", "The toolkit floor's own repaint counts", floor_holds),
+                             ("xfloor", "The Xlib floor's own put counts", xfloor_holds),
+                             ("fallback_floor", "Without MIT-SHM, the toolkit floor's own repaint counts",
+                              results.get("fallback_holds", {}).get("floor", []))):
+        if key in counts:
+            same = counts[key] == [h["ticks"] for h in held]
+            notes.append(f"{label} {'equal' if same else 'differ from'} the presents counted for it "
+                         f"({len(counts[key])} holds).")
     if errors:
         notes.append("Runs that failed: " + "; ".join(errors))
     return notes
+
+
+def fallback_table(results, table):
+    """The program and the toolkit's floor held in turn, each on an X server
+    without the shared-memory extension."""
+    holds = results.get("fallback_holds", {})
+    v, f = holds.get("velmora", []), holds.get("floor", [])
+    vt, ft = cpu_per_tick(v), cpu_per_tick(f)
+    table.add("CPU per tick, program (µs)", vt, "{:.0f}")
+    table.add("CPU per repaint, toolkit floor (µs)", ft, "{:.0f}")
+    table.add("CPU per tick, program / toolkit floor", ratios(vt, ft), "{:.3f}")
+    ticks = [h["ticks"] for h in v]
+    table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding**", ticks, "{:g}",
+              "100 ± 1", verdict(bool(ticks) and all(99 <= t <= 101 for t in ticks)))
+    vs, fs = switches_per_tick(v), switches_per_tick(f)
+    table.add("Context switches per tick, program", vs, "{:.2f}")
+    table.add("Context switches per repaint, toolkit floor", fs, "{:.2f}")
+    table.add("Context switches per tick, program / toolkit floor", ratios(vs, fs), "{:.3f}")
+    return bool(v)
 
 
 START_LOAD = os.getloadavg()[0]
@@ -268,6 +311,8 @@ def main():
                       f, indent=1)
     wp_table = Table()
     notes = whole_program_table(program, wp_table)
+    fb_table = Table()
+    has_fallback = fallback_table(program, fb_table)
 
     context = frame_data.get("context", {})
     if args.from_raw:
@@ -282,16 +327,25 @@ def main():
         "",
         in_table.markdown(),
         "",
-        f"Whole program under Xvfb: {args.launches} launches of each program to the hint box, "
-        f"{args.runs} runs of each for memory and idling, in alternation; then both at once, "
+        f"Whole program under Xvfb: {args.launches} launches of the program and of the toolkit "
+        f"floor to the hint box, {args.runs} runs of each for memory and idling, in alternation; "
+        f"then the program, the toolkit floor and the Xlib floor, each on an Xvfb of its own, "
         f"held in turn for {whole_program.HOLD_SECONDS:.0f} s, {2 * args.runs} holds each, "
-        "each paired with the other's next to it:",
+        "each paired with the others' next to it:",
         "",
         wp_table.markdown(),
         "",
         *[f"- {n}" for n in notes],
+        *(["",
+           f"Without MIT-SHM, where the program presents through the toolkit's backing store: "
+           f"the program and the toolkit floor, each on an Xvfb of its own started with "
+           f"`-extension MIT-SHM`, held in turn for {whole_program.HOLD_SECONDS:.0f} s, "
+           f"{args.runs} holds each, each paired with the other's next to it:",
+           "",
+           fb_table.markdown()] if has_fallback else []),
     ])
-    print("\n" + in_table.text() + "\n\n" + wp_table.text() + "\n\n" + "\n".join(notes))
+    print("\n" + in_table.text() + "\n\n" + wp_table.text() + "\n\n" + "\n".join(notes)
+          + ("\n\nWithout MIT-SHM:\n" + fb_table.text() if has_fallback else ""))
     if args.no_readme:
         print("\n" + section)
     else:

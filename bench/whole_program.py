@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""The whole program under a private X server, against a bare toolkit dialog.
+"""The whole program under a private X server, against two floors.
 
 Each run starts the program, measures the time until the hint box is on
 screen, dismisses the hint, then with the main window shown measures its
 resident memory, its CPU time and context switches over a stretch of idling,
 and the CPU time and the ticks while a button is held down with real pointer
-events. The floor program (bench/floor) goes through the same steps, driven
-the same way, in alternation with the program.
+events. The toolkit's floor (bench/floor, a bare toolkit dialog) goes through
+the same steps, driven the same way, in alternation with the program. The
+Xlib floor (bench/xfloor, no toolkit, a shared-memory picture) has no hint
+box; it only takes part in the holds. The holds run once on displays with the
+shared-memory extension and once, for the program and the toolkit's floor, on
+displays without it, where the program presents as the toolkit does.
 
 "On screen" means mapped and drawn into: the watcher (bench/xwatch) reports
 every window's map and every time something is drawn into it. One present of
@@ -42,13 +46,14 @@ MINUS_X = (20, 20)
 
 
 class Display:
-    """A private Xvfb with the watcher attached."""
+    """A private Xvfb with the watcher attached; with `mit_shm` false, the
+    server offers no shared-memory extension."""
 
-    def __init__(self, xwatch):
+    def __init__(self, xwatch, mit_shm=True):
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *([] if mit_shm else ["-extension", "MIT-SHM"])],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -73,9 +78,11 @@ class Display:
         self.arrived = threading.Condition()
         self.watcher = subprocess.Popen([xwatch, "watch"], env=self.env, stdout=subprocess.PIPE,
                                         text=True, bufsize=1)
-        first = self.watcher.stdout.readline()
-        if not first.startswith("ready"):
+        first = self.watcher.stdout.readline().split()
+        if first[:1] != ["ready"]:
             raise RuntimeError("xwatch did not start")
+        if (first[-1] == "yes") != mit_shm:
+            raise RuntimeError(f"Xvfb {'lacks' if mit_shm else 'still offers'} MIT-SHM")
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -309,16 +316,24 @@ def launch_to_hint(display, command):
 
 
 class Program:
-    """One program started and taken to its main window, the hint dismissed."""
+    """One program started and taken to its main window, the hint dismissed;
+    a program without a hint shows its main window first."""
 
-    def __init__(self, display, xwatch, command, is_floor):
-        self.display, self.xwatch, self.is_floor = display, xwatch, is_floor
+    def __init__(self, display, xwatch, command, has_hint=True):
+        self.display, self.xwatch = display, xwatch
         started = time.monotonic()
         self.process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
         self.pid = self.process.pid
         self.watch = Watch(display, self.pid)
         self.result = {}
+        self.origin = None
+        if not has_hint:
+            main_map = self.watch.wait_for(lambda: self.watch.first("map"))
+            self.main = main_map[1]
+            self.watch.wait_for(lambda: self.watch.first("damage", main_map[0]))
+            self.watch.drain(SETTLE_SECONDS)
+            return
         hint_map = self.watch.wait_for(lambda: self.watch.first("map"))
         hint = hint_map[1]
         drawn = self.watch.wait_for(lambda: self.watch.first("damage", hint_map[0]))
@@ -332,7 +347,6 @@ class Program:
         self.watch.wait_for(lambda: self.watch.first("damage", main_map[0], exclude={hint}))
         self.watch.drain(SETTLE_SECONDS)
         self.result["rss_kib"] = rss_kib(self.pid)
-        self.origin = None
 
     def idle(self):
         cpu0, sw0, threads = cpu_and_switches(self.pid)
@@ -382,27 +396,60 @@ class Program:
         return self.process.stderr.read()
 
 
+def own_counts(stderr):
+    """The counts a floor prints on each release: "repaints N" or "puts N"."""
+    return [int(line.split()[1]) for line in stderr.splitlines()
+            if line.startswith(("repaints ", "puts "))]
+
+
 def measure(build, runs, launches, log=sys.stderr):
-    """Start-up, memory and idling of each program, then both held side by side.
+    """Start-up, memory and idling of the program and the toolkit's floor, then
+    the program and both floors held in turn, then the program and the
+    toolkit's floor held in turn without the shared-memory extension.
 
     `launches` start-up measurements of each, after one discarded warm-up launch
     each, and `runs` runs of each to its main window for memory and idling; the
-    two programs in alternation, each going first every other time. Then both
-    run at once, their windows side by side, and are held in turn, `runs` times
-    twice each, so that each hold of the one has a hold of the other next to it.
+    two programs in alternation, each going first every other time. Then each
+    of the three runs on an Xvfb of its own, so that no server serves two of
+    them, and they are held in turn, `runs` rounds of two holds each, the order
+    turning every round, so that each hold of the one has a hold of each other
+    next to it. Last, the program and the toolkit's floor each on an Xvfb of
+    its own without MIT-SHM, `runs` holds each in turn.
     """
     commands = {"velmora": [os.path.join(build, "app", "velmora")],
-                "floor": [os.path.join(build, "bench", "velmora_floor")]}
+                "floor": [os.path.join(build, "bench", "velmora_floor")],
+                "xfloor": [os.path.join(build, "bench", "velmora_xfloor")]}
     xwatch = os.path.join(build, "bench", "xwatch")
-    display = Display(xwatch)
     results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []},
-               "holds": {"velmora": [], "floor": []}, "checks": []}
+               "holds": {name: [] for name in commands}, "checks": [],
+               "fallback_holds": {"velmora": [], "floor": []}, "own_counts": {},
+               "separate_displays": True}
+    displays = []
+    programs = {}
 
     def alternate(i):
         return ("velmora", "floor") if i % 2 == 0 else ("floor", "velmora")
 
+    def start(name, mit_shm=True):
+        display = Display(xwatch, mit_shm)
+        displays.append(display)
+        program = Program(display, xwatch, commands[name], has_hint=name != "xfloor")
+        programs[name] = program
+        program.move_to(0, 0)
+        return program
+
+    def close_all(counts_key):
+        for name in list(programs):
+            counts = own_counts(programs.pop(name).close())
+            if name != "velmora":
+                results["own_counts"][f"{counts_key}{name}"] = counts
+        while displays:
+            displays.pop().close()
+
     try:
-        for name in commands:
+        display = Display(xwatch)
+        displays.append(display)
+        for name in ("velmora", "floor"):
             launch_to_hint(display, commands[name])
         for i in range(launches):
             for name in alternate(i):
@@ -410,23 +457,23 @@ def measure(build, runs, launches, log=sys.stderr):
         print(f"whole program: {launches} launches of each to the hint box", file=log)
         for i in range(runs):
             for name in alternate(i):
-                program = Program(display, xwatch, commands[name], name == "floor")
+                program = Program(display, xwatch, commands[name])
                 program.idle()
                 program.close()
                 results["runs"][name].append(program.result)
             print(f"whole program: run {i + 1}/{runs} of each, memory and idling", file=log)
+        displays.pop().close()
 
-        programs = {}
         for name in commands:
-            programs[name] = Program(display, xwatch, commands[name], name == "floor")
-        programs["velmora"].move_to(0, 0)
-        programs["floor"].move_to(640, 0)
+            start(name)
+        names = list(commands)
         expected = 0
         for i in range(runs):
             held = {}
+            order = names[i % 3:] + names[:i % 3]
             for step in (PLUS_X, MINUS_X):
-                for name in alternate(i):
-                    # The floor has no buttons: it is held at the same point both times.
+                for name in order:
+                    # The floors have no buttons: each is held at the same point both times.
                     h = programs[name].hold(step if name == "velmora" else PLUS_X)
                     results["holds"][name].append(h)
                     held.setdefault(name, []).append(h)
@@ -447,16 +494,25 @@ def measure(build, runs, launches, log=sys.stderr):
                                       "short_hold_ticks": short["ticks"],
                                       "screenshot_after_short_hold": after, "ok": ok})
             print(f"whole program: holds {i + 1}/{runs} of each", file=log)
-        for name in list(programs):
-            stderr = programs.pop(name).close()
-            if name == "floor":
-                results["floor_own_counts"] = [int(line.split()[1]) for line in stderr.splitlines()
-                                               if line.startswith("repaints ")]
+        close_all("")
+
+        for name in ("velmora", "floor"):
+            start(name, mit_shm=False)
+        for i in range(runs):
+            # Out along x and back, as in the holds above; which program goes
+            # first turns every two rounds, so that each goes first both ways.
+            step = PLUS_X if i % 2 == 0 else MINUS_X
+            for name in alternate(i // 2):
+                h = programs[name].hold(step if name == "velmora" else PLUS_X)
+                results["fallback_holds"][name].append(h)
+            print(f"whole program: holds {i + 1}/{runs} of each without MIT-SHM", file=log)
+        close_all("fallback_")
     finally:
-        for program in programs.values() if "programs" in locals() else ():
+        for program in programs.values():
             program.process.kill()
             program.process.wait()
-        display.close()
+        for display in displays:
+            display.close()
     return results
 
 

@@ -1,7 +1,10 @@
 // A small X client for the whole-program benchmark.
 //
-//   xwatch watch      prints one line per event on the display's top-level
-//                     windows, each stamped with CLOCK_MONOTONIC seconds:
+//   xwatch watch      prints "ready <t> mit-shm <yes|no>" once it watches,
+//                     the last word saying whether the display offers the
+//                     shared-memory extension, then one line per event on the
+//                     display's top-level windows, each stamped with
+//                     CLOCK_MONOTONIC seconds:
 //                       map <t> <window> <pid> <name>
 //                       unmap <t> <window>
 //                       damage <t> <window> <x> <y> <width> <height>
@@ -67,7 +70,11 @@ int Watch(xcb_connection_t* c, xcb_screen_t* screen) {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    std::printf("ready %.6f\n", Now());
+    xcb_query_extension_reply_t* shm =
+        xcb_query_extension_reply(c, xcb_query_extension(c, 7, "MIT-SHM"), nullptr);
+    const bool hasShm = shm != nullptr && shm->present;
+    std::free(shm);
+    std::printf("ready %.6f mit-shm %s\n", Now(), hasShm ? "yes" : "no");
     std::fflush(stdout);
 
     std::map<xcb_window_t, xcb_damage_damage_t> damages;

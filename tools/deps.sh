@@ -41,5 +41,7 @@ VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-de
     desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
     openbox dbus-daemon at-spi2-core python3-pyatspi)
 # tools/bench: the in-process benchmarks, a private X server to run the
-# program in, synthetic input, and the damage extension to count presents.
-VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev fonts-dejavu-core)
+# program in, synthetic input, the damage extension to count presents, and
+# Xlib with its shared-memory extension for the floor without a toolkit.
+VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev
+    libx11-dev libxext-dev fonts-dejavu-core)

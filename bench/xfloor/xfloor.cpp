@@ -1,0 +1,250 @@
+// The second floor of the whole-program figures: the least any X client can do
+// to show a changing 600 x 400 picture, with no toolkit at all. One window
+// whose picture lives in a MIT-SHM segment. While the left button is held on
+// it, every 100 ms on an absolute schedule, it fills the picture, puts it with
+// XShmPutImage and waits for the server's completion event before it touches
+// the segment again; on the release the number of puts goes to standard error,
+// one line. Esc ends it. It shows no hint box: the start-up and memory figures
+// compare the program with the toolkit's floor alone.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+constexpr long kPeriodNs = 100'000'000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+class Floor {
+public:
+    bool Open() {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr) {
+            std::fprintf(stderr, "xfloor: cannot open the display\n");
+            return false;
+        }
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        if (!XShmQueryVersion(m_display, &major, &minor, &pixmaps)) {
+            std::fprintf(stderr, "xfloor: the display has no MIT-SHM extension\n");
+            return false;
+        }
+        m_completion = XShmGetEventBase(m_display) + ShmCompletion;
+
+        const int screen = DefaultScreen(m_display);
+        Visual* visual = DefaultVisual(m_display, screen);
+        const int depth = DefaultDepth(m_display, screen);
+        m_image = XShmCreateImage(m_display, visual, unsigned(depth), ZPixmap, nullptr, &m_shm,
+                                  kWidth, kHeight);
+        if (m_image == nullptr || m_image->bits_per_pixel != 32) {
+            std::fprintf(stderr, "xfloor: needs a 32-bit-per-pixel visual\n");
+            return false;
+        }
+        m_shm.shmid =
+            shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+        if (m_shm.shmid < 0) {
+            std::perror("xfloor: shmget");
+            return false;
+        }
+        m_shm.shmaddr = m_image->data = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
+        m_shm.readOnly = False;
+        const bool attached = m_shm.shmaddr != reinterpret_cast<char*>(-1) &&
+                              XShmAttach(m_display, &m_shm) != 0 && XSync(m_display, False) != 0;
+        // Marked for removal now, so that the segment goes away with the last
+        // of the two processes however this one ends.
+        shmctl(m_shm.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            std::fprintf(stderr, "xfloor: cannot attach the shared memory\n");
+            return false;
+        }
+
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+        m_window =
+            XCreateWindow(m_display, RootWindow(m_display, screen), 0, 0, kWidth, kHeight, 0, depth,
+                          InputOutput, visual, CWBackPixmap | CWEventMask, &attributes);
+        XStoreName(m_display, m_window, "Xlib floor");
+        // The benchmark finds a program's windows by this property.
+        const long pid = getpid();
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = kWidth;
+        hints->min_height = hints->max_height = kHeight;
+        XSetWMNormalHints(m_display, m_window, hints);
+        XFree(hints);
+        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+
+        DrawBorderedPicture();
+        XMapWindow(m_display, m_window);
+
+        m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+        if (m_timer < 0) {
+            std::perror("xfloor: timerfd_create");
+            return false;
+        }
+        return true;
+    }
+
+    void Close() {
+        if (m_display == nullptr)
+            return;
+        if (m_image != nullptr) {
+            XShmDetach(m_display, &m_shm);
+            XDestroyImage(m_image); // frees the XImage only: data is the segment
+            if (m_shm.shmaddr != nullptr && m_shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(m_shm.shmaddr);
+        }
+        XCloseDisplay(m_display);
+        if (m_timer >= 0)
+            close(m_timer);
+    }
+
+    // Runs until Esc or the loss of the display.
+    int Run() {
+        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_timer, POLLIN, 0}};
+        for (;;) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (!Handle(event))
+                    return 0;
+            }
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+                std::perror("xfloor: poll");
+                return 1;
+            }
+            if ((fds[1].revents & POLLIN) != 0) {
+                std::uint64_t expirations = 0;
+                if (read(m_timer, &expirations, sizeof expirations) == sizeof expirations &&
+                    m_held) {
+                    ++m_puts;
+                    Fill(kWhite);
+                    Put();
+                }
+            }
+            if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
+                return 1;
+        }
+    }
+
+private:
+    // Returns false when the program should end.
+    bool Handle(XEvent& event) {
+        switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0)
+                Put();
+            break;
+        case ButtonPress:
+            if (event.xbutton.button == Button1 && !m_held)
+                StartHolding();
+            break;
+        case ButtonRelease:
+            if (event.xbutton.button == Button1 && m_held) {
+                m_held = false;
+                const itimerspec off{};
+                timerfd_settime(m_timer, 0, &off, nullptr);
+                std::fprintf(stderr, "puts %d\n", m_puts);
+                std::fflush(stderr);
+            }
+            break;
+        case KeyPress:
+            if (XLookupKeysym(&event.xkey, 0) == XK_Escape)
+                return false;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    // The first tick comes a whole period after the press, and every later
+    // one on the same grid, however long a tick took.
+    void StartHolding() {
+        m_held = true;
+        m_puts = 0;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        itimerspec schedule{};
+        schedule.it_interval.tv_nsec = kPeriodNs;
+        schedule.it_value = now;
+        schedule.it_value.tv_nsec += kPeriodNs;
+        if (schedule.it_value.tv_nsec >= 1'000'000'000) {
+            schedule.it_value.tv_nsec -= 1'000'000'000;
+            ++schedule.it_value.tv_sec;
+        }
+        timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &schedule, nullptr);
+    }
+
+    std::uint32_t* Row(int y) {
+        return reinterpret_cast<std::uint32_t*>(
+            m_image->data + std::size_t(y) * std::size_t(m_image->bytes_per_line));
+    }
+
+    void Fill(std::uint32_t pixel) {
+        for (int y = 0; y < kHeight; ++y)
+            std::fill_n(Row(y), kWidth, pixel);
+    }
+
+    // The first picture shows a black border, as the other programs' do, so
+    // that the benchmark can find it in a screenshot.
+    void DrawBorderedPicture() {
+        Fill(kWhite);
+        std::fill_n(Row(0), kWidth, kBlack);
+        std::fill_n(Row(kHeight - 1), kWidth, kBlack);
+        for (int y = 0; y < kHeight; ++y)
+            Row(y)[0] = Row(y)[kWidth - 1] = kBlack;
+    }
+
+    // Puts the whole picture and waits until the server has read it, so that
+    // the next fill can never show half drawn. Events that come meanwhile stay
+    // queued for the loop.
+    void Put() {
+        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight, True);
+        XEvent event;
+        XIfEvent(m_display, &event, IsCompletion, reinterpret_cast<XPointer>(this));
+    }
+
+    static Bool IsCompletion(Display*, XEvent* event, XPointer self) {
+        return event->type == reinterpret_cast<Floor*>(self)->m_completion ? True : False;
+    }
+
+    Display* m_display = nullptr;
+    XShmSegmentInfo m_shm{};
+    XImage* m_image = nullptr;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    int m_completion = 0;
+    int m_timer = -1;
+    bool m_held = false;
+    int m_puts = 0;
+};
+
+} // namespace
+
+int main() {
+    Floor floor;
+    const int status = floor.Open() ? floor.Run() : 1;
+    floor.Close();
+    return status;
+}
