@@ -139,6 +139,12 @@ def switches_per_tick(holds):
     return [h["switches"] / h["ticks"] if h["ticks"] else None for h in holds]
 
 
+def own_counts_note(label, counts, holds):
+    same = counts == [h["ticks"] for h in holds]
+    return (f"{label} {'equal' if same else 'differ from'} the presents counted for it "
+            f"({len(counts)} holds).")
+
+
 def whole_program_table(results, table):
     launches = results["launches"]
     v_runs = [r for r in results["runs"]["velmora"] if "error" not in r]
@@ -209,13 +215,9 @@ def whole_program_table(results, table):
         f"{sum(checks)} of {len(checks)} checks.",
     ]
     for key, label, held in (("floor", "The toolkit floor's own repaint counts", floor_holds),
-                             ("xfloor", "The Xlib floor's own put counts", xfloor_holds),
-                             ("fallback_floor", "Without MIT-SHM, the toolkit floor's own repaint counts",
-                              results.get("fallback_holds", {}).get("floor", []))):
+                             ("xfloor", "The Xlib floor's own put counts", xfloor_holds)):
         if key in counts:
-            same = counts[key] == [h["ticks"] for h in held]
-            notes.append(f"{label} {'equal' if same else 'differ from'} the presents counted for it "
-                         f"({len(counts[key])} holds).")
+            notes.append(own_counts_note(label, counts[key], held))
     if errors:
         notes.append("Runs that failed: " + "; ".join(errors))
     return notes
@@ -223,7 +225,7 @@ def whole_program_table(results, table):
 
 def fallback_table(results, table):
     """The program and the toolkit's floor held in turn, each on an X server
-    without the shared-memory extension."""
+    without the shared-memory extension; the notes on the counting."""
     holds = results.get("fallback_holds", {})
     v, f = holds.get("velmora", []), holds.get("floor", [])
     vt, ft = cpu_per_tick(v), cpu_per_tick(f)
@@ -237,7 +239,8 @@ def fallback_table(results, table):
     table.add("Context switches per tick, program", vs, "{:.2f}")
     table.add("Context switches per repaint, toolkit floor", fs, "{:.2f}")
     table.add("Context switches per tick, program / toolkit floor", ratios(vs, fs), "{:.3f}")
-    return bool(v)
+    counts = results.get("own_counts", {}).get("fallback_floor")
+    return [own_counts_note("The toolkit floor's own repaint counts", counts, f)] if counts else []
 
 
 START_LOAD = os.getloadavg()[0]
@@ -312,7 +315,8 @@ def main():
     wp_table = Table()
     notes = whole_program_table(program, wp_table)
     fb_table = Table()
-    has_fallback = fallback_table(program, fb_table)
+    fb_notes = fallback_table(program, fb_table)
+    has_fallback = bool(fb_table.rows[0][1])
 
     context = frame_data.get("context", {})
     if args.from_raw:
@@ -342,10 +346,13 @@ def main():
            f"`-extension MIT-SHM`, held in turn for {whole_program.HOLD_SECONDS:.0f} s, "
            f"{args.runs} holds each, each paired with the other's next to it:",
            "",
-           fb_table.markdown()] if has_fallback else []),
+           fb_table.markdown(),
+           "",
+           *[f"- {n}" for n in fb_notes]] if has_fallback else []),
     ])
     print("\n" + in_table.text() + "\n\n" + wp_table.text() + "\n\n" + "\n".join(notes)
-          + ("\n\nWithout MIT-SHM:\n" + fb_table.text() if has_fallback else ""))
+          + ("\n\nWithout MIT-SHM:\n" + fb_table.text() + "\n\n" + "\n".join(fb_notes)
+             if has_fallback else ""))
     if args.no_readme:
         print("\n" + section)
     else:
