@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "view/winsys/surface_pixels.h"
 #include "view/winsys/types.h"
 
 namespace winsys {
-
-// Pixels are 32-bit 0xAARRGGBB; the client surface is opaque (alpha 0xFF).
-using Pixel = std::uint32_t;
 
 constexpr Pixel PixelFromColor(COLORREF c) {
     return 0xFF000000u | (Pixel(GetRValue(c)) << 16) | (Pixel(GetGValue(c)) << 8) | GetBValue(c);
@@ -23,7 +21,7 @@ constexpr Pixel PixelFromColor(COLORREF c) {
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<Pixel> pixels; // row-major, width * height
+    SurfacePixels pixels; // row-major, width * height
 
     void Resize(int w, int h, Pixel fill = 0xFFFFFFFFu);
     Pixel At(int x, int y) const {

@@ -67,8 +67,13 @@ public:
     void SetAccessibleFocus(int part);
     int AccessibleFocus() const { return m_accessibleFocus; }
 
-    // For drawing contexts and the backend.
-    winsys::Surface& ClientSurface() { return m_surface; }
+    // For drawing contexts and the backend. A context takes the surface as it
+    // begins to draw, so this is where drawing waits until the display has
+    // done reading the previous picture.
+    winsys::Surface& ClientSurface() {
+        m_surface.pixels.AwaitReaders();
+        return m_surface;
+    }
     winsys::NativeWindow* Native() const { return m_native.get(); }
     bool NeedsPaint() const { return m_needsPaint; }
     // Begins a paint operation: the update region becomes valid.
