@@ -25,8 +25,9 @@ velmora_need() {
 
 # The Qt backend also speaks to the X server's keyboard extension itself, and
 # on Wayland speaks to the compositor through the toolkit's platform interface.
+# On X11 it presents from shared memory on a connection of its own.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libxcb-xkb-dev libwayland-dev)
+    libxcb-xkb-dev libxcb-shm0-dev libx11-dev libwayland-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.

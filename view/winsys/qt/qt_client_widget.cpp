@@ -10,13 +10,16 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_accessible_parts.h"
+#include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/types.h"
@@ -70,14 +73,43 @@ UINT VirtualKey(int key) {
 } // namespace
 
 QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size,
-                               bool showsSurface)
-    : QWidget(&window), m_window(&window), m_surface(&surface), m_showsSurface(showsSurface) {
+                               bool showsSurface, ShmPresenter* presenter)
+    : QWidget(&window), m_window(&window), m_surface(&surface), m_presenter(presenter),
+      m_showsSurface(showsSurface) {
     setFixedSize(size);
     if (m_showsSurface) {
         // The picture covers every pixel, so nothing is erased before painting.
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }
+    if (m_presenter != nullptr) {
+        // A window of its own, whose exposures still come as paint events,
+        // but with no painter and no backing store behind them.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+}
+
+void QtClientWidget::SetPresenter(ShmPresenter* presenter) {
+    m_presenter = presenter;
+    setAttribute(Qt::WA_PaintOnScreen, presenter != nullptr);
+}
+
+QPaintEngine* QtClientWidget::paintEngine() const {
+    return m_presenter != nullptr ? nullptr : QWidget::paintEngine();
+}
+
+void QtClientWidget::Present() {
+    if (m_presenter == nullptr) {
+        repaint();
+        return;
+    }
+    // A window that is not on screen, minimised say, is presented again when
+    // it is exposed.
+    const QWindow* handle = windowHandle();
+    if (m_surface != nullptr && handle != nullptr && handle->isExposed())
+        m_presenter->Put(std::uint32_t(internalWinId()), m_surface->width, m_surface->height);
 }
 
 int QtClientWidget::Scale() const {
@@ -114,7 +146,10 @@ QPoint QtClientWidget::ToClient(QPointF position) const {
 }
 
 QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
-    // The scene position is the window's and keeps its fraction.
+    // The scene position keeps its fraction. It is in the native window the
+    // event came through: this widget's own, when it has one.
+    if (windowHandle() != nullptr)
+        return event.scenePosition();
     return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
 }
 
@@ -156,6 +191,11 @@ void QtClientWidget::PressPart(int part) {
 void QtClientWidget::paintEvent(QPaintEvent*) {
     if (!m_showsSurface)
         return;
+    if (m_presenter != nullptr) {
+        // The window is exposed: the surface is whole between frames.
+        Present();
+        return;
+    }
     QPainter painter(this);
     const Surface* s = m_surface;
     if (s == nullptr || s->width <= 0 || s->height <= 0 ||
@@ -273,6 +313,7 @@ void QtClientWidget::Detach() {
     StopHold();
     m_window = nullptr;
     m_surface = nullptr;
+    m_presenter = nullptr;
 }
 
 void QtClientWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {

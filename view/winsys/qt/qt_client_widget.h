@@ -20,12 +20,22 @@ namespace winsys {
 
 struct Surface;
 class QtTopLevelWidget;
+class ShmPresenter;
 
 class QtClientWidget : public QWidget {
     Q_OBJECT
 
 public:
-    QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface);
+    // With a presenter, the widget is a native window that the toolkit
+    // never paints: the presenter puts the surface into it.
+    QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface,
+                   ShmPresenter* presenter);
+
+    // Puts the surface on screen now.
+    void Present();
+    // Null: the toolkit paints the surface from here on.
+    void SetPresenter(ShmPresenter* presenter);
+    QPaintEngine* paintEngine() const override;
 
     // The client pixel under a position in this widget's logical coordinates:
     // the one whose block holds the device pixel there.
@@ -40,7 +50,8 @@ public:
     // the hold goes on; to another program it may have taken the pointer.
     void FocusLeft();
     // The window is being torn down: a hold ends without a message, and the
-    // widget no longer reaches the top-level widget or the surface.
+    // widget no longer reaches the top-level widget, the surface or the
+    // presenter.
     void Detach();
 
     // Where a client rectangle is shown, in the screen's logical pixels.
@@ -91,6 +102,7 @@ private:
     // Null once detached.
     QtTopLevelWidget* m_window;
     const Surface* m_surface;
+    ShmPresenter* m_presenter;
     bool m_showsSurface;
     bool m_leftHeld = false;
     bool m_grabbed = false;

@@ -24,11 +24,13 @@
 #include "view/winsys/icon.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/message_map.h"
+#include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/qt/qt_wayland.h"
 #include "view/winsys/surface.h"
+#include "view/winsys/trace.h"
 
 namespace winsys {
 namespace {
@@ -75,9 +77,9 @@ void UnsetMaximizedNow(QWindow* window) {
 
 } // namespace
 
-QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface,
-                               QtNativeWindow* owner, const DialogUnits& units)
-    : m_wnd(wnd), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
+QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTemplate& tmpl,
+                               Surface& surface, QtNativeWindow* owner, const DialogUnits& units)
+    : m_wnd(wnd), m_surface(surface), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
     const bool systemMenu = (tmpl.style & WS_SYSMENU) != 0;
     // A fixed frame: a title, and a close button when the window has a system menu.
     Qt::WindowFlags flags =
@@ -94,6 +96,19 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
     surface.Resize(m_clientSize.width(), m_clientSize.height());
+    // A window that shows its surface presents it from shared memory when it
+    // can; the choice is made once, here.
+    const bool showsSurface = tmpl.controls.empty();
+    if (showsSurface) {
+        std::string whyNot;
+        m_presenter = backend.MakePresenter(m_widget->devicePixelRatioF(), whyNot);
+        if (m_presenter != nullptr && !surface.pixels.UseMemory(m_presenter.get())) {
+            whyNot = m_presenter->WhyNot();
+            m_presenter.reset();
+        }
+        if (m_presenter == nullptr)
+            TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
+    }
 
     auto* layout = new QVBoxLayout(m_widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +127,8 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
         m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
         layout->setMenuBar(m_menuBar);
     }
-    m_client = new QtClientWidget(*m_widget, surface, m_clientSize, tmpl.controls.empty());
+    m_client =
+        new QtClientWidget(*m_widget, surface, m_clientSize, showsSurface, m_presenter.get());
     layout->addWidget(m_client);
     m_widget->SetClient(m_client);
     AddControls(tmpl, units);
@@ -122,6 +138,13 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
         m_client->setFocus();
 
     m_widget->winId();
+    if (m_presenter != nullptr) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr ||
+            !m_presenter->Fits(x11->connection(), std::uint32_t(m_client->winId())))
+            StopPresenting(x11 == nullptr ? "the toolkit's X connection is not to be had"
+                                          : m_presenter->WhyNot());
+    }
     QWindow* handle = m_widget->windowHandle();
     if (owner != nullptr && owner->Widget() != nullptr && handle != nullptr) {
         // Owned, not a child: disabling the owner must leave this window alone.
@@ -146,13 +169,21 @@ QtNativeWindow::QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& s
 QtNativeWindow::~QtNativeWindow() {
     if (modalLoop != nullptr)
         modalLoop->exit();
-    if (m_widget == nullptr)
-        return;
     // Nothing may reach the CWnd from here on, so the widgets let go of it
     // first. Only then does the window hide, while its widgets are whole:
     // hiding ends a hold and gives the windows a modal box blocked back
     // their input, and neither may come back through a half-destroyed widget.
-    m_widget->Detach();
+    if (m_widget != nullptr)
+        m_widget->Detach();
+    // The surface keeps its picture on the heap, and the last present is
+    // done with before the segment and then the window go, so the server
+    // never reads a segment or draws into a window that is no more.
+    if (m_presenter != nullptr) {
+        m_surface.pixels.UseMemory(nullptr);
+        m_presenter.reset();
+    }
+    if (m_widget == nullptr)
+        return;
     m_widget->hide();
     if (m_widget->IsDispatching()) {
         // Destroyed from inside one of its own handlers: the widget goes once
@@ -161,6 +192,13 @@ QtNativeWindow::~QtNativeWindow() {
     } else {
         delete m_widget.data();
     }
+}
+
+void QtNativeWindow::StopPresenting(const std::string& why) {
+    TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + why);
+    m_surface.pixels.UseMemory(nullptr);
+    m_client->SetPresenter(nullptr);
+    m_presenter.reset();
 }
 
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
@@ -244,7 +282,7 @@ void QtNativeWindow::SetEnabled(bool enabled) {
 void QtNativeWindow::Present() {
     // At once, not at the loop's next turn: a frame drawn on a tick shows within the tick.
     if (m_client != nullptr && m_client->isVisible())
-        m_client->repaint();
+        m_client->Present();
 }
 
 void QtNativeWindow::SetIcon(HICON icon, bool big) {

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QSize>
 
+#include <memory>
+
 #include "view/winsys/backend.h"
+#include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 
 class QEventLoop;
@@ -17,6 +20,7 @@ class QMenuBar;
 namespace winsys {
 
 struct Surface;
+class QtBackend;
 class QtClientWidget;
 
 // Dialog base units of a font: dialog units scale by these.
@@ -29,8 +33,8 @@ struct DialogUnits {
 
 class QtNativeWindow : public NativeWindow {
 public:
-    QtNativeWindow(CWnd& wnd, const DialogTemplate& tmpl, Surface& surface, QtNativeWindow* owner,
-                   const DialogUnits& units);
+    QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTemplate& tmpl, Surface& surface,
+                   QtNativeWindow* owner, const DialogUnits& units);
     ~QtNativeWindow() override;
     QtNativeWindow(const QtNativeWindow&) = delete;
     QtNativeWindow& operator=(const QtNativeWindow&) = delete;
@@ -54,6 +58,8 @@ public:
     QtClientWidget* Client() const { return m_client; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     QMenu* SystemMenu() const { return m_systemMenu; }
+    // Null when the toolkit paints the picture.
+    ShmPresenter* Presenter() const { return m_presenter.get(); }
 
     // The modal run of this window, while one is going on.
     QEventLoop* modalLoop = nullptr;
@@ -61,8 +67,13 @@ public:
 
 private:
     void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
+    // Back to the toolkit's painting, for the reason given.
+    void StopPresenting(const std::string& why);
 
     CWnd& m_wnd;
+    Surface& m_surface;
+    // The client area's picture straight from shared memory, when it can be.
+    std::unique_ptr<ShmPresenter> m_presenter;
     QSize m_clientSize;
     QPointer<QtTopLevelWidget> m_widget;
     QtClientWidget* m_client = nullptr;

@@ -1,0 +1,123 @@
+#include "view/winsys/qt/qt_shm_presenter.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "view/winsys/qt/qt_shm_display.h"
+
+namespace winsys {
+
+ShmPresenter::~ShmPresenter() {
+    Free();
+}
+
+void ShmPresenter::Free() {
+    AwaitReaders();
+    if (m_segment != 0 && !m_display.Broken()) {
+        xcb_shm_detach(m_display.Connection(), m_segment);
+        xcb_flush(m_display.Connection());
+    }
+    // The server maps the file on its own, so the program's mapping may go
+    // as soon as it has no more use for it.
+    if (m_pixels != nullptr)
+        munmap(m_pixels, m_count * sizeof(Pixel));
+    m_pixels = nullptr;
+    m_count = 0;
+    m_segment = 0;
+}
+
+Pixel* ShmPresenter::Allocate(std::size_t count) {
+    Free();
+    xcb_connection_t* c = m_display.Connection();
+    if (m_display.Broken()) {
+        m_whyNot = "the connection to the display broke";
+        return nullptr;
+    }
+    if (count == 0 || count > std::numeric_limits<std::uint32_t>::max() / sizeof(Pixel)) {
+        m_whyNot = "the surface has no size a segment can take";
+        return nullptr;
+    }
+    const std::size_t bytes = count * sizeof(Pixel);
+    const int fd = memfd_create("velmora-surface", MFD_CLOEXEC);
+    if (fd < 0) {
+        m_whyNot = std::string("cannot create the shared memory: ") + std::strerror(errno);
+        return nullptr;
+    }
+    void* mapped = MAP_FAILED;
+    if (ftruncate(fd, off_t(bytes)) == 0)
+        mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        m_whyNot = std::string("cannot map the shared memory: ") + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    // The library sends the descriptor with the request and closes it. The
+    // server only reads the segment.
+    const std::uint32_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 1));
+    if (error != nullptr || m_display.Broken()) {
+        m_whyNot = "the display cannot attach the shared memory";
+        if (error != nullptr)
+            m_whyNot += " (X error " + std::to_string(error->error_code) + ")";
+        std::free(error);
+        munmap(mapped, bytes);
+        return nullptr;
+    }
+    m_pixels = static_cast<Pixel*>(mapped);
+    m_count = count;
+    m_segment = segment;
+    return m_pixels;
+}
+
+bool ShmPresenter::Fits(xcb_connection_t* owner, std::uint32_t window) {
+    // Errors come back here, not among the connection's events, which the
+    // toolkit reads and reports.
+    xcb_generic_error_t* errors[2] = {nullptr, nullptr};
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        owner, xcb_get_window_attributes(owner, window), &errors[0]);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(owner, xcb_get_geometry(owner, window), &errors[1]);
+    const bool fits = attributes != nullptr && geometry != nullptr &&
+                      attributes->visual == m_display.Visual() &&
+                      geometry->depth == m_display.Depth();
+    std::free(attributes);
+    std::free(geometry);
+    std::free(errors[0]);
+    std::free(errors[1]);
+    if (!fits)
+        m_whyNot = "the window's visual is not the screen's";
+    return fits;
+}
+
+void ShmPresenter::AwaitReaders() {
+    if (!m_pending)
+        return;
+    // Most often the answer is in by now, and reading it costs no wait.
+    m_display.WaitFor(m_sequence);
+    m_pending = false;
+}
+
+void ShmPresenter::Put(std::uint32_t window, int width, int height) {
+    if (m_pixels == nullptr || width <= 0 || height <= 0 ||
+        std::size_t(width) * std::size_t(height) > m_count || m_display.Broken())
+        return;
+    xcb_connection_t* c = m_display.Connection();
+    // With send_event set, the server answers once it has read the picture.
+    const xcb_void_cookie_t put =
+        xcb_shm_put_image(c, window, m_display.Context(), std::uint16_t(width),
+                          std::uint16_t(height), 0, 0, std::uint16_t(width), std::uint16_t(height),
+                          0, 0, m_display.Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 1, m_segment, 0);
+    xcb_flush(c);
+    m_sequence = put.sequence;
+    m_pending = true;
+}
+
+} // namespace winsys
