@@ -780,6 +780,37 @@ def is_protocol_line(line):
     return re.match(r"\[\s*\d+\.\d+\] ", line) is not None
 
 
+# How long the program waits for the compositor's answer to a window's last
+# frame before the window goes.
+FRAME_ANSWER = 0.1
+
+
+def unanswered_at_destroy(log):
+    """The surfaces the program destroyed before the compositor's answer to
+    their last frame had come, sooner than FRAME_ANSWER after they asked for
+    it: (surface id, seconds from the request to the destroy) for each."""
+    pending, found = {}, []
+    for line in log.splitlines():
+        m = re.match(r"\[\s*(\d+\.\d+)\] (.*)$", line)
+        if not m:
+            continue
+        at, text = float(m.group(1)) / 1000.0, m.group(2)
+        r = re.match(r"\s*-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)", text)
+        if r:
+            pending[int(r.group(1))] = (int(r.group(2)), at)
+            continue
+        r = re.match(r"wl_callback@(\d+)\.done\(", text)
+        if r:
+            pending = {k: v for k, v in pending.items() if v[0] != int(r.group(1))}
+            continue
+        r = re.match(r"\s*-> wl_surface@(\d+)\.destroy\(\)", text)
+        if r and int(r.group(1)) in pending:
+            _, asked = pending.pop(int(r.group(1)))
+            if at - asked < FRAME_ANSWER:
+                found.append((int(r.group(1)), at - asked))
+    return found
+
+
 class WaylandSession(Session):
     """The program as a Wayland client of weston, whose output is a window on
     a private Xvfb (see the top of this file)."""
@@ -1256,6 +1287,13 @@ def scenario_about_held(s):
         print("About box closed by %s with the left button held inside it" % closing_key)
         check(main in s.windows("^Velmora$"), "the main window went away with the About box")
         check(s.steady_picture() == picture, "the main window's picture changed with the About box")
+    if isinstance(s, WaylandSession):
+        # The box closes on the key that has just repainted its OK button,
+        # while the compositor's answer to that frame is on its way.
+        early = unanswered_at_destroy(s.read_log(s.app_log))
+        check(not early, "windows went before the compositor's answer to their last frame, "
+              "(surface id, seconds after the frame): %s" % early)
+        print("every window that went had the compositor's answer to its last frame first")
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
 

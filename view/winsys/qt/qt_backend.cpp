@@ -15,6 +15,7 @@
 
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_frame_sync.h"
 #include "view/winsys/qt/qt_glyphs.h"
 #include "view/winsys/qt/qt_key_repeat.h"
 #include "view/winsys/qt/qt_native_window.h"
@@ -41,6 +42,7 @@ QtBackend::QtBackend() {
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     InstallAccessibleParts();
     MakeKeyRepeatDetectable();
+    SyncFramesBeforeHiding();
 }
 
 QtBackend::~QtBackend() = default;
