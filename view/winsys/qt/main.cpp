@@ -4,17 +4,21 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QObject>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 #include <wayland-client-core.h>
 
@@ -172,6 +176,25 @@ void WatchDisplay() {
     qAddPreRoutine(EndDisplayWatch);
 }
 
+// Takes the call that the toolkit's Wayland event thread posts to the main
+// thread once it has read, which would have the main thread dispatch what was
+// read and prepare the thread's next read. Notes that it came.
+class HandOverWatch : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::MetaCall ||
+            !target->inherits("QtWaylandClient::QWaylandDisplay"))
+            return false;
+        handedOver = true;
+        return true;
+    }
+
+    bool handedOver = false;
+};
+
+// How long the event thread may take to hand over what it read.
+constexpr auto kHandOver = std::chrono::seconds(1);
+
 // On Wayland the toolkit reads the connection on a thread of its own, and
 // that thread reads only once the main thread has prepared the read for it
 // (the library's protocol for several readers). When the toolkit is torn
@@ -179,7 +202,13 @@ void WatchDisplay() {
 // thread stops without reading or cancelling, and the toolkit's other reader,
 // the thread of its frame events, then waits for it for ever. A round trip
 // from the main thread ends only once every read prepared before it has been
-// done, and no event loop runs after it, so none is prepared again.
+// done: the event thread has read too, or had read before and waits already.
+// Either way it posts the main thread its call, once, and then waits to be
+// asked to read again; it is stopped while it waits. The call is taken here
+// and never run, so no read is prepared again. Until it is posted the thread
+// may post it at any moment, also while the toolkit is being torn down, after
+// the application's event dispatcher has gone and before the thread is
+// stopped; so the main thread waits for it first.
 void FinishWaylandReads() {
     auto* display =
         static_cast<wl_display*>(winsys::WaylandObject(QByteArrayLiteral("wl_display")));
@@ -189,6 +218,17 @@ void FinishWaylandReads() {
     StartDisplayWatch();
     wl_display_roundtrip(display);
     EndDisplayWatch();
+
+    HandOverWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    const auto end = std::chrono::steady_clock::now() + kHandOver;
+    for (;;) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (watch.handedOver || std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::instance()->removeEventFilter(&watch);
 }
 
 // Where no session bus is given, the D-Bus library starts one of its own for
