@@ -566,6 +566,12 @@ class Session:
         that is the window manager's job."""
         return False
 
+    def client_corner(self, window):
+        """The screen point of the top-left pixel of the window's client area,
+        which on X11 is the whole window."""
+        x, y, _, _ = self.geometry(window)
+        return x, y
+
     def leave_and_regain_focus(self, window):
         """Takes the keyboard focus away from the window and gives it back as
         a user would: here by minimising the window and restoring it."""
@@ -934,6 +940,11 @@ class WaylandSession(Session):
     def has_title_bars(self):
         return True
 
+    def client_corner(self, window):
+        # The toolkit's frame: a title bar 30 pixels high, a border of 3 elsewhere.
+        x, y, _, _ = self.geometry(window)
+        return x + 3, y + 30
+
     def click_close_button(self, window):
         # The toolkit's title bar has its close button at the right end,
         # centred 18 pixels in from the frame's edge and 15 down.
@@ -1278,7 +1289,7 @@ def scenario_about_held(s):
     picture = s.steady_picture()
     for closing_key in ("Escape", "Return", "space"):
         about = open_about(s, main)
-        x, y, _, _ = s.geometry(about)
+        x, y = s.client_corner(about)
         # The top-left corner is clear of the icon, the text and the OK button.
         s.move_pointer(x + 4, y + 4)
         s.xdotool("mousedown", "1")
