@@ -1758,7 +1758,16 @@ def scenario_typeahead(s):
     main = s.dismiss_hint(s.hint_box())
     for keys in (("alt+v", "a", "alt+v", "a"), ("alt+v", "a", "alt+v", "Return")):
         s.focus(main)
-        s.xdotool("key", "--delay", "0", *keys)
+        # The program is stopped while the keys are typed, so that all of them
+        # wait for it, sent to the main window, however slowly the keys go.
+        # Running, it could open the About box before the last keys are
+        # sent, and then they would be sent to the box: Return would close it.
+        # Asking for the focus after them makes sure the server has sent them.
+        s.app.send_signal(signal.SIGSTOP)
+        try:
+            s.xdotool("key", "--delay", "0", *keys, "getwindowfocus")
+        finally:
+            s.app.send_signal(signal.SIGCONT)
         about = deadline_loop(10, "the About box", lambda: s.windows("^About Velmora$"))
         time.sleep(1.0)
         about = s.windows("^About Velmora$")
