@@ -302,9 +302,9 @@ def shows_shape(pic, shape):
     return True
 
 
-def steps_shown(pic, history, transform, step, most=30):
+def steps_matching(pic, history, transform, step, most=30):
     """The numbers of steps of transform(shape, step), applied after history,
-    that the picture can show."""
+    that the picture can show; none, it may be."""
     found = []
     for n in range(most + 1):
         shape = starting_cube()
@@ -315,6 +315,12 @@ def steps_shown(pic, history, transform, step, most=30):
             transform(shape, step)
         if shows_shape(pic, shape):
             found.append(n)
+    return found
+
+
+def steps_shown(pic, history, transform, step, most=30):
+    """As steps_matching, failing when the picture shows no number of steps."""
+    found = steps_matching(pic, history, transform, step, most)
     check(found, "the picture shows no number of steps of %s" % transform.__name__)
     return found
 
@@ -591,6 +597,22 @@ class Session:
     def steady_picture(self):
         """The picture once two reads in a row agree."""
         return steady(self.picture, "the picture")
+
+    def picture_until(self, what, done, saw, timeout=10):
+        """Reads the picture until done(picture) holds and returns it; after
+        timeout seconds fails, telling what it waited for and, from
+        saw(picture), what the last read showed."""
+        last = []
+
+        def probe():
+            last[:] = [self.picture()]
+            return done(last[0])
+
+        try:
+            deadline_loop(timeout, what, probe)
+        except Failure as failure:
+            raise Failure("%s; the last picture %s" % (failure, saw(last[0])))
+        return last[0]
 
     def steady_screen(self):
         """The screen once two reads in a row agree: windows that have just
@@ -1657,9 +1679,10 @@ def scenario_keys(s):
 
     # Tab takes the focus from the first button to the second and shows its mark.
     s.key(main, "Tab")
-    marked = s.steady_picture()
-    check(marked == with_focus_mark(first, 1), "after Tab the picture is not the first frame "
-          "with the focus mark around the plus-x button")
+    marked = with_focus_mark(first, 1)
+    s.picture_until("the first frame with the focus mark around the plus-x button after Tab",
+                    lambda pic: pic == marked,
+                    lambda pic: "differs from that in the rectangle %s" % (changed_area(marked, pic),))
     print("Tab: the focus mark is around the plus-x button")
 
     # Space held on it is the left button held on it; the keyboard's
@@ -1679,9 +1702,13 @@ def scenario_keys(s):
     # them are the first frame's again.
     s.press(300, 300)
     s.release()
-    pressed = s.after_release()
     buttons = (0, 0, 60, 165)
-    check(pressed.crop(*buttons) == first.crop(*buttons), "the focus mark stays after a mouse press")
+    s.picture_until("the buttons as in the first frame, without the focus mark, after a mouse press",
+                    lambda pic: pic.crop(*buttons) == first.crop(*buttons),
+                    lambda pic: "differs from the first frame around the buttons in the rectangle %s"
+                    % (changed_area(first.crop(*buttons), pic.crop(*buttons)),))
+    pressed = s.after_release()
+    check(pressed.crop(*buttons) == first.crop(*buttons), "the focus mark came back after a mouse press")
     print("a mouse press took the mark away")
 
     s.key(main, "Escape")
@@ -1720,6 +1747,8 @@ def scenario_access(s):
     # Press, twice: two steps, and nothing goes on moving.
     for _ in range(2):
         s.accessible_press("Move along x, plus")
+    s.picture_until("the cube two steps along x", lambda pic: 2 in steps_matching(pic, [], move_x, 10),
+                    lambda pic: "shows %s steps" % steps_matching(pic, [], move_x, 10))
     moved = s.after_release()
     check(moved != first, "pressing Move along x, plus changed nothing")
     n = only(steps_shown(moved, [], move_x, 10), "two presses of plus x")
