@@ -128,7 +128,10 @@ bool ShmDisplay::Answered(std::uint32_t sequence) const {
 }
 
 void ShmDisplay::Read() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    // One read of the socket; what it brought is then taken from the queue,
+    // without reading again only to find nothing more.
+    xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+    for (; event != nullptr; event = xcb_poll_for_queued_event(m_connection)) {
         // The server carries out requests in order: whatever it sends tells
         // that every request up to that one is done.
         if (!m_anyAnswered || std::int32_t(event->full_sequence - m_answered) > 0)
