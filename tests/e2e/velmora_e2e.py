@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end runs of the real velmora program.
 
-    velmora_e2e.py BINARY SCENARIO [--platform x11|wayland]
+    velmora_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-at-scale-2]
 
 The scenarios are the functions named in SCENARIOS at the end of this file;
 run without arguments, the script lists them.
@@ -14,6 +14,11 @@ On X11 (the default) the program runs on the Xvfb itself. There is no window
 manager, so windows have no decorations and nothing else takes the keyboard
 focus, unless the scenario needs one (minimising and restoring a window, or
 reading what it allows a window, with xprop): then openbox manages the screen.
+
+Two more X11 platforms run the program where the toolkit paints its picture
+rather than the program presenting it from shared memory: on an Xvfb without
+the MIT-SHM extension, and at QT_SCALE_FACTOR=2, where the harness reads each
+picture pixel as a block of 2 x 2.
 
 On Wayland the program runs on weston, the reference compositor, with its
 X11 backend: weston's output is one window on the Xvfb, and the program is a
@@ -339,6 +344,14 @@ class Session:
 
     # The screen, where the windows can be.
     SCREEN = (1280, 1024)
+    # What the X server is started with beyond the screen, what the program
+    # is run with beyond the display, and the device pixels per picture pixel.
+    XVFB_OPTIONS = ()
+    APP_ENV = {}
+    SCALE = 1
+    # Why the toolkit paints the main window's picture here, as the debug
+    # trace says it; None where it is presented from shared memory.
+    FALLBACK = None
 
     def __init__(self, binary, name, window_manager=False):
         self.binary = binary
@@ -355,7 +368,7 @@ class Session:
 
     def start_server(self):
         self.start_xvfb(self.SCREEN)
-        self.app_env = self.env
+        self.app_env = dict(self.env, **self.APP_ENV)
         if self.window_manager:
             self.start_window_manager()
 
@@ -364,7 +377,7 @@ class Session:
         self.xvfb_log = log_file(os.path.join(self.tmp, "xvfb.log"))
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
-             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
+             "-dpi", "96", "-nolisten", "tcp", "-noreset", *self.XVFB_OPTIONS],
             pass_fds=(write_end,), stdout=self.xvfb_log, stderr=subprocess.STDOUT,
             preexec_fn=die_with_parent)
         os.close(write_end)
@@ -592,7 +605,14 @@ class Session:
 
     def picture(self):
         x, y = self.origin
-        return self.screen().crop(x, y, PICTURE_W, PICTURE_H)
+        if self.SCALE == 1:
+            return self.screen().crop(x, y, PICTURE_W, PICTURE_H)
+        # A window being restored, say, shows part of its next picture for a
+        # moment; a picture pixel not shown as one block for long is a fault.
+        return deadline_loop(10, "every pixel of the picture to show as a block of %d x %d"
+                             % (self.SCALE, self.SCALE),
+                             lambda: shrink(self.screen().crop(x, y, PICTURE_W * self.SCALE,
+                                                               PICTURE_H * self.SCALE), self.SCALE))
 
     def steady_picture(self):
         """The picture once two reads in a row agree."""
@@ -640,7 +660,8 @@ class Session:
         check(w < PICTURE_W or h < PICTURE_H,
               "the first window is %dx%d: the main window rather than the hint box" % (w, h))
         check(self.windows(".*") == [hint], "another window is visible beside the hint box")
-        check(find_picture(self.screen()) is None, "the cube picture is on screen before the hint is closed")
+        check(find_picture(self.screen(), self.SCALE) is None,
+              "the cube picture is on screen before the hint is closed")
         return hint
 
     def dismiss_hint(self, hint, key="Return"):
@@ -660,9 +681,10 @@ class Session:
         main = deadline_loop(15, "the main window", self.big_window)
         wx, wy, ww, wh = self.geometry(main)
         self.origin = deadline_loop(10, "the 600x400 picture in the main window",
-                                    lambda: find_picture(self.screen()))
+                                    lambda: find_picture(self.screen(), self.SCALE))
         px, py = self.origin
-        check(wx <= px and wy <= py and px + PICTURE_W <= wx + ww and py + PICTURE_H <= wy + wh,
+        pw, ph = PICTURE_W * self.SCALE, PICTURE_H * self.SCALE
+        check(wx <= px and wy <= py and px + pw <= wx + ww and py + ph <= wy + wh,
               "the picture at %s lies outside the main window %s" % (self.origin, (wx, wy, ww, wh)))
         return main
 
@@ -677,7 +699,9 @@ class Session:
     # --- mouse
 
     def client_point(self, x, y):
-        return self.origin[0] + x, self.origin[1] + y
+        # The middle of the pixel's block.
+        return (self.origin[0] + x * self.SCALE + self.SCALE // 2,
+                self.origin[1] + y * self.SCALE + self.SCALE // 2)
 
     def move_pointer(self, x, y):
         # Not "mousemove --sync": that waits for a motion forever when the
@@ -712,6 +736,23 @@ class Session:
         time.sleep(0.5)
         check(self.picture() == first, "the picture still changes after the button was released")
         return first
+
+
+class WithoutSharedMemory(Session):
+    """The program on an X server without the MIT-SHM extension, as a remote
+    display is: the toolkit paints the picture."""
+
+    XVFB_OPTIONS = ("-extension", "MIT-SHM")
+    FALLBACK = "the display has no MIT-SHM extension"
+
+
+class AtScaleTwo(Session):
+    """The program at a device scale of 2: the toolkit paints the picture,
+    each of its pixels a block of 2 x 2."""
+
+    APP_ENV = {"QT_SCALE_FACTOR": "2"}
+    SCALE = 2
+    FALLBACK = "the window is shown at a scale of 2"
 
 
 # ---------------------------------------------------------------- the Wayland session
@@ -1030,25 +1071,44 @@ def changed_area(before, after):
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if ys else None
 
 
-def find_picture(screen):
-    """The top-left corner of the black-bordered 600x400 picture, or None.
+def find_picture(screen, scale=1):
+    """The top-left corner of the black-bordered 600x400 picture, each of
+    its pixels shown as a block of scale x scale, or None.
 
     Its top row is black but for the orange vertical axis at x = 300."""
     top = bytes(BLACK * 300 + ORANGE + BLACK * 299)
+    top = b"".join(top[i : i + 3] * scale for i in range(0, len(top), 3))
+    width, height = PICTURE_W * scale, PICTURE_H * scale
     stride = 3 * screen.width
-    for y in range(screen.height - PICTURE_H + 1):
+    for y in range(screen.height - height + 1):
         row = screen.rgb[y * stride : (y + 1) * stride]
         at = row.find(top)
         while at >= 0:
             if at % 3 == 0:
                 x = at // 3
-                if (screen.pixel(x, y + PICTURE_H - 1) == BLACK
-                        and screen.pixel(x + PICTURE_W - 1, y + PICTURE_H - 1) == BLACK
-                        and screen.pixel(x + 1, y + 1) == WHITE
-                        and screen.pixel(x, y + PICTURE_H // 2) == ORANGE):
+                if (screen.pixel(x, y + height - 1) == BLACK
+                        and screen.pixel(x + width - 1, y + height - 1) == BLACK
+                        and screen.pixel(x + scale, y + scale) == WHITE
+                        and screen.pixel(x, y + height // 2) == ORANGE):
                     return x, y
             at = row.find(top, at + 1)
     return None
+
+
+def shrink(image, scale):
+    """The picture that `image` shows with each pixel as a block of scale x
+    scale device pixels; None when a block is not of one colour."""
+    width, height = image.width // scale, image.height // scale
+    stride = 3 * image.width
+    rows = []
+    for y in range(height):
+        band = image.rgb[y * scale * stride : (y + 1) * scale * stride]
+        row = band[:stride]
+        pixels = [row[3 * x * scale : 3 * x * scale + 3] for x in range(width)]
+        if band != row * scale or b"".join(p * scale for p in pixels) != row[: 3 * width * scale]:
+            return None
+        rows.append(b"".join(pixels))
+    return Image(width, height, b"".join(rows))
 
 
 # ---------------------------------------------------------------- checks of one frame
@@ -1810,19 +1870,133 @@ def scenario_typeahead(s):
     s.expect_exit("Escape on the main window")
 
 
+# ---------------------------------------------------------------- how the picture reaches the screen
+
+
+def check_presenter(s):
+    """The debug trace (ci and sanitize builds) names why the toolkit paints
+    the main window's picture, where the session calls for that, and is
+    silent where the picture goes straight from shared memory."""
+    said = re.findall(r"the toolkit paints the window's picture: (.*)", s.program_output())
+    if s.FALLBACK is None:
+        check(not said, "the picture is not presented from shared memory: %s" % said)
+    else:
+        check(said == [s.FALLBACK], "the trace says %s, not that the toolkit paints the picture "
+              "because %s" % (said, s.FALLBACK))
+
+
+def shows(s, what, want):
+    """Waits for the session's picture to be `want`, and fails saying where
+    the last one differed."""
+    return s.picture_until(what, lambda pic: pic == want,
+                           lambda pic: "differs from it in the rectangle %s" % (changed_area(want, pic),))
+
+
+def scenario_present(s):
+    # What the screen shows is the surface at every turn: the first frame,
+    # the frame with the focus mark, the frame a hold left, and that frame
+    # again once the window has been minimised and restored and once a box
+    # has covered it and gone. Where the toolkit paints the picture at scale
+    # 1, a copy on an X server of the ordinary kind, presenting from shared
+    # memory, shows the same first pictures pixel for pixel. (At scale 2 the
+    # toolkit renders the font's glyphs a little differently, whichever way
+    # the picture goes, so there the pictures are the ones the harness
+    # computes, each pixel a uniform block.)
+    reference = Session(s.binary, s.name) if s.FALLBACK is not None and s.SCALE == 1 else None
+    try:
+        s.start_app()
+        main = s.dismiss_hint(s.hint_box())
+        # The pointer waits outside the window, so that the cursor's image,
+        # which is larger at scale 2, never covers the picture.
+        s.move_pointer(*s.point_outside(main))
+        first = s.steady_picture()
+        check_first_frame(first)
+        check_presenter(s)
+        s.key(main, "Tab")
+        marked = shows(s, "the first frame with the focus mark around the plus-x button after Tab",
+                       with_focus_mark(first, 1))
+        print("first frame, and the focus mark after Tab; %s"
+              % ("presented from shared memory" if s.FALLBACK is None else "the toolkit paints: " + s.FALLBACK))
+
+        if reference is not None:
+            reference.start_server()
+            reference.start_app()
+            other = reference.dismiss_hint(reference.hint_box())
+            check_presenter(reference)
+            shows(reference, "the first frame of a copy that presents from shared memory", first)
+            reference.key(other, "Tab")
+            shows(reference, "the frame with the focus mark of a copy that presents from shared memory",
+                  marked)
+            reference.key(other, "Escape")
+            reference.expect_exit("Escape on the main window")
+            print("the same two pictures as a copy that presents from shared memory")
+
+        held = s.hold(*PLUS_X, HOLD)
+        s.move_pointer(*s.point_outside(main))
+        moved = s.after_release()
+        check_frame_outline(moved)
+        n = only(steps_shown(moved, [], move_x, 10), "plus x")
+        check(8 <= n <= 12, "holding plus x for %.2f s moved the cube %d steps" % (held, n))
+
+        s.leave_and_regain_focus(main)
+        shows(s, "the picture of before the window was minimised and restored", moved)
+        about = open_about(s, main)
+        x, y = s.origin
+        s.xdotool("windowmove", "--sync", about, str(x + 150), str(y + 100))
+        covered = s.geometry(about)
+        check(overlaps(covered, (x, y, PICTURE_W * s.SCALE, PICTURE_H * s.SCALE), margin=0),
+              "the About box at %s does not cover the picture" % (covered,))
+        s.steady_screen()
+        close_about(s, about)
+        shows(s, "the picture of before the About box at %s covered it" % (covered,), moved)
+        check(s.after_release() == moved, "the picture changed again after the About box went")
+        print("plus x held %.2f s: %d steps; the same picture after minimise and restore and after "
+              "the About box covered %s" % (held, n, covered))
+        s.key(main, "Escape")
+        s.expect_exit("Escape on the main window")
+    finally:
+        if reference is not None:
+            reference.close()
+
+
+def scenario_close_held(s):
+    # Windows go while the left button holds a button and each tick puts a
+    # new picture on screen: the About box opened and closed during the
+    # hold, then the main window closed, with the button still down. The X
+    # server refuses no request on the way (main() reads the output for
+    # errors), and the program ends with status 0.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.press(*MINUS_Z)
+    time.sleep(0.3)
+    about = open_about(s, main)
+    time.sleep(0.3)
+    close_about(s, about)
+    time.sleep(0.3)
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window during a hold")
+    s.release()
+    print("About box and main window closed during a hold")
+
+
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
              "keys": scenario_keys, "access": scenario_access,
-             "typeahead": scenario_typeahead}
+             "typeahead": scenario_typeahead, "present": scenario_present,
+             "close_held": scenario_close_held}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, or to say what it allows the windows.
-NEED_WINDOW_MANAGER = {"escape", "hints"}
-PLATFORMS = {"x11": Session, "wayland": WaylandSession}
+NEED_WINDOW_MANAGER = {"escape", "hints", "present"}
+PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
+             "x11-at-scale-2": AtScaleTwo}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
+TOOLS["x11-without-mit-shm"] = TOOLS["x11-at-scale-2"] = TOOLS["x11"]
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop")
+# How the toolkit and the program's own presenter report an X error.
+X_ERROR = re.compile(r"XCB error|refused a request")
 
 
 def main(argv):
@@ -1834,7 +2008,7 @@ def main(argv):
                         help="seconds the caller allows the run; 10 s before that it fails and says where it was")
     args = parser.parse_args(argv[1:])
     binary, name = os.path.abspath(args.binary), args.scenario
-    needs_wm = name in NEED_WINDOW_MANAGER and args.platform == "x11"
+    needs_wm = name in NEED_WINDOW_MANAGER and not issubclass(PLATFORMS[args.platform], WaylandSession)
     for tool in TOOLS[args.platform] + (WINDOW_MANAGER_TOOLS if needs_wm else ()):
         if shutil.which(tool) is None:
             print("e2e: %s is not installed" % tool, file=sys.stderr)
@@ -1868,8 +2042,13 @@ def main(argv):
         return 1
     finally:
         s.close()
-    print("%s on %s passed in %.1f s" % (name, args.platform, time.monotonic() - began))
     log = s.program_output() if s.app is not None else ""
+    refused = [line for line in log.splitlines() if X_ERROR.search(line)]
+    if refused:
+        print("FAIL: the X server refused requests of the program:\n%s" % "\n".join(refused),
+              file=sys.stderr)
+        return 1
+    print("%s on %s passed in %.1f s" % (name, args.platform, time.monotonic() - began))
     if log.strip():
         print("--- velmora output ---\n%s" % log)
     return 0

@@ -4,11 +4,13 @@
     memcheck_run.py BINARY SOURCE_DIR
 
 The run goes through start-up, the hint box (closed with Return), a held
-plus-x button, the About box (Alt+V, A, then Escape) and Escape on the main
-window. It fails when memcheck reports an invalid read, write or free with our
-own code anywhere on its stack, or any other error (an uninitialised value in
-use, say) that our code made. Reports from inside system libraries are listed
-but do not fail the run; the known ones are suppressed by memcheck.supp.
+plus-x button, the About box (Alt+V, A, then Escape), then plus x held again
+while the About box opens and closes and Escape ends the program. It fails
+when memcheck reports an invalid read, write or free with our own code
+anywhere on its stack, or any other error (an uninitialised value in use,
+say) that our code made, or when the X server refused a request of the
+program. Reports from inside system libraries are listed but do not fail the
+run; the known ones are suppressed by memcheck.supp.
 
 The X session and the window handling come from the end-to-end harness.
 """
@@ -147,13 +149,29 @@ def run(e2e, binary, source_dir):
         s.key(about, "Escape")
         e2e.deadline_loop(SLOW, "the About box to close", lambda: not s.windows("^About Velmora$"))
 
+        # The windows go while each tick puts a new picture on screen.
+        s.press(*e2e.PLUS_X)
+        before = s.all_visible()
+        s.key(main, "alt+v")
+        e2e.deadline_loop(SLOW, "the menu to open during the hold", lambda: s.all_visible() - before)
+        s.key(main, "a")
+        about = e2e.deadline_loop(SLOW, "the About box during the hold",
+                                  lambda: s.windows("^About Velmora$"))[0]
+        s.key(about, "Escape")
+        e2e.deadline_loop(SLOW, "the About box to close during the hold",
+                          lambda: not s.windows("^About Velmora$"))
+        print("About box opened and closed during a hold")
+
         s.key(main, "Escape")
         try:
             status = s.app.wait(timeout=2 * SLOW)
         except subprocess.TimeoutExpired:
             raise e2e.Failure("velmora is still running after Escape on the main window")
+        s.release()
         e2e.check(status in (0, 99), "velmora under memcheck ended with status %d" % status)
-        print("ended with status %d" % status)
+        print("ended with status %d during the hold" % status)
+        refused = [line for line in s.read_log(s.app_log).splitlines() if e2e.X_ERROR.search(line)]
+        e2e.check(not refused, "the X server refused requests of the program:\n" + "\n".join(refused))
 
         # A process the toolkit forks writes a log of its own until it execs.
         log = read_logs(s.tmp)
