@@ -6,17 +6,11 @@
 
 #include <poll.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace winsys {
 namespace {
-
-// A server that does not answer a present for this long is taken to have
-// stopped: drawing goes on without it rather than waiting for ever, as the
-// program also gives up on a display that does not answer at start-up.
-constexpr std::chrono::milliseconds kAnswerTime{10000};
 
 // The surface's pixels are 32-bit words 0xAARRGGBB in the machine's order.
 constexpr std::uint32_t kRed = 0xFF0000u, kGreen = 0xFF00u, kBlue = 0xFFu;
@@ -119,7 +113,7 @@ std::unique_ptr<ShmDisplay> ShmDisplay::Open(void* xlibDisplay, std::string& why
 }
 
 bool ShmDisplay::Broken() {
-    return m_stalled || xcb_connection_has_error(m_connection) != 0;
+    return xcb_connection_has_error(m_connection) != 0;
 }
 
 bool ShmDisplay::Answered(std::uint32_t sequence) const {
@@ -150,21 +144,18 @@ void ShmDisplay::Read() {
 }
 
 bool ShmDisplay::WaitFor(std::uint32_t sequence) {
-    const auto end = std::chrono::steady_clock::now() + kAnswerTime;
+    // A server that is alive answers every request, with an error if it
+    // must; one that is stopped holds the drawing up until it goes on, as
+    // the toolkit's own presents did. One that goes away breaks the
+    // connection, and the wait ends.
     for (;;) {
         Read();
         if (Answered(sequence))
             return true;
         if (Broken())
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            m_stalled = true;
-            return false;
-        }
         pollfd readable = {xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        poll(&readable, 1, int(left.count()) + 1);
+        poll(&readable, 1, -1);
     }
 }
 

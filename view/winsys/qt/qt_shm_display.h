@@ -29,15 +29,13 @@ public:
     std::uint32_t Context() const { return m_context; }
     std::uint8_t Depth() const { return m_depth; }
     std::uint32_t Visual() const { return m_visual; }
-    // Once the connection has broken, or the server has stopped answering,
-    // nothing more is sent.
+    // Once the connection has broken, nothing more is sent.
     bool Broken();
 
     // Reads what the server has sent, without waiting.
     void Read();
     // Waits until the server has carried out the request of that sequence
-    // number. False when the connection broke or the server did not answer
-    // in time.
+    // number. False when the connection broke.
     bool WaitFor(std::uint32_t sequence);
 
 private:
@@ -51,7 +49,6 @@ private:
     // The sequence number of the latest request the server has answered for.
     std::uint32_t m_answered = 0;
     bool m_anyAnswered = false;
-    bool m_stalled = false;
 };
 
 } // namespace winsys
