@@ -73,8 +73,8 @@ UINT VirtualKey(int key) {
 } // namespace
 
 QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size,
-                               bool showsSurface, ShmPresenter* presenter)
-    : QWidget(&window), m_window(&window), m_surface(&surface), m_presenter(presenter),
+                               bool showsSurface)
+    : QWidget(&window), m_window(&window), m_surface(&surface), m_presenter(nullptr),
       m_showsSurface(showsSurface) {
     setFixedSize(size);
     if (m_showsSurface) {
@@ -82,17 +82,16 @@ QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface,
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }
-    if (m_presenter != nullptr) {
-        // A window of its own, whose exposures still come as paint events,
-        // but with no painter and no backing store behind them.
-        setAttribute(Qt::WA_NativeWindow);
-        setAttribute(Qt::WA_PaintOnScreen);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
 }
 
 void QtClientWidget::SetPresenter(ShmPresenter* presenter) {
     m_presenter = presenter;
+    if (presenter != nullptr) {
+        // A window of its own, whose exposures still come as paint events,
+        // but with no painter and no backing store behind them.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
     setAttribute(Qt::WA_PaintOnScreen, presenter != nullptr);
 }
 

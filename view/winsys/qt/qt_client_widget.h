@@ -26,14 +26,13 @@ class QtClientWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // With a presenter, the widget is a native window that the toolkit
-    // never paints: the presenter puts the surface into it.
-    QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface,
-                   ShmPresenter* presenter);
+    QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size, bool showsSurface);
 
     // Puts the surface on screen now.
     void Present();
-    // Null: the toolkit paints the surface from here on.
+    // With a presenter, the widget becomes a native window that the toolkit
+    // never paints: the presenter puts the surface into it. Null: the
+    // toolkit paints the surface from here on.
     void SetPresenter(ShmPresenter* presenter);
     QPaintEngine* paintEngine() const override;
 

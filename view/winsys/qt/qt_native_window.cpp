@@ -79,7 +79,8 @@ void UnsetMaximizedNow(QWindow* window) {
 
 QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTemplate& tmpl,
                                Surface& surface, QtNativeWindow* owner, const DialogUnits& units)
-    : m_wnd(wnd), m_surface(surface), m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
+    : m_backend(backend), m_wnd(wnd), m_surface(surface),
+      m_appWindow((tmpl.exStyle & WS_EX_APPWINDOW) != 0) {
     const bool systemMenu = (tmpl.style & WS_SYSMENU) != 0;
     // A fixed frame: a title, and a close button when the window has a system menu.
     Qt::WindowFlags flags =
@@ -97,18 +98,10 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
     surface.Resize(m_clientSize.width(), m_clientSize.height());
     // A window that shows its surface presents it from shared memory when it
-    // can; the choice is made once, here.
-    const bool showsSurface = tmpl.controls.empty();
-    if (showsSurface) {
-        std::string whyNot;
-        m_presenter = backend.MakePresenter(m_widget->devicePixelRatioF(), whyNot);
-        if (m_presenter != nullptr && !surface.pixels.UseMemory(m_presenter.get())) {
-            whyNot = m_presenter->WhyNot();
-            m_presenter.reset();
-        }
-        if (m_presenter == nullptr)
-            TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
-    }
+    // can. The choice waits for the window's first show: the connection, the
+    // segment and the native child window cost start-up time that a window
+    // not yet on screen has no need of.
+    m_showsSurface = tmpl.controls.empty();
 
     auto* layout = new QVBoxLayout(m_widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,8 +120,7 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
         m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
         layout->setMenuBar(m_menuBar);
     }
-    m_client =
-        new QtClientWidget(*m_widget, surface, m_clientSize, showsSurface, m_presenter.get());
+    m_client = new QtClientWidget(*m_widget, surface, m_clientSize, m_showsSurface);
     layout->addWidget(m_client);
     m_widget->SetClient(m_client);
     AddControls(tmpl, units);
@@ -138,13 +130,6 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
         m_client->setFocus();
 
     m_widget->winId();
-    if (m_presenter != nullptr) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (x11 == nullptr ||
-            !m_presenter->Fits(x11->connection(), std::uint32_t(m_client->winId())))
-            StopPresenting(x11 == nullptr ? "the toolkit's X connection is not to be had"
-                                          : m_presenter->WhyNot());
-    }
     QWindow* handle = m_widget->windowHandle();
     if (owner != nullptr && owner->Widget() != nullptr && handle != nullptr) {
         // Owned, not a child: disabling the owner must leave this window alone.
@@ -192,6 +177,29 @@ QtNativeWindow::~QtNativeWindow() {
     } else {
         delete m_widget.data();
     }
+}
+
+void QtNativeWindow::ChoosePresenter() {
+    if (!m_showsSurface || m_presenterChosen)
+        return;
+    m_presenterChosen = true;
+    std::string whyNot;
+    m_presenter = m_backend.MakePresenter(m_widget->devicePixelRatioF(), whyNot);
+    if (m_presenter != nullptr && !m_surface.pixels.UseMemory(m_presenter.get())) {
+        whyNot = m_presenter->WhyNot();
+        m_presenter.reset();
+    }
+    if (m_presenter == nullptr) {
+        TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
+        return;
+    }
+    // The client widget gets its native window now, before the top-level
+    // window is mapped, so it appears with it.
+    m_client->SetPresenter(m_presenter.get());
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || !m_presenter->Fits(x11->connection(), std::uint32_t(m_client->winId())))
+        StopPresenting(x11 == nullptr ? "the toolkit's X connection is not to be had"
+                                      : m_presenter->WhyNot());
 }
 
 void QtNativeWindow::StopPresenting(const std::string& why) {
@@ -256,6 +264,7 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
 void QtNativeWindow::Show() {
     if (m_widget == nullptr)
         return;
+    ChoosePresenter();
     m_widget->show();
     m_widget->raise();
     m_widget->activateWindow();
@@ -270,8 +279,11 @@ bool QtNativeWindow::IsMinimized() const {
 }
 
 void QtNativeWindow::Minimize() {
-    if (m_widget != nullptr)
-        m_widget->showMinimized();
+    if (m_widget == nullptr)
+        return;
+    // Minimised, the window is shown all the same.
+    ChoosePresenter();
+    m_widget->showMinimized();
 }
 
 void QtNativeWindow::SetEnabled(bool enabled) {

@@ -58,7 +58,7 @@ public:
     QtClientWidget* Client() const { return m_client; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     QMenu* SystemMenu() const { return m_systemMenu; }
-    // Null when the toolkit paints the picture.
+    // Null when the toolkit paints the picture, and until the window is first shown.
     ShmPresenter* Presenter() const { return m_presenter.get(); }
 
     // The modal run of this window, while one is going on.
@@ -67,9 +67,13 @@ public:
 
 private:
     void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
+    // Presents from shared memory if it can, else says why not; once, as the
+    // window is first shown.
+    void ChoosePresenter();
     // Back to the toolkit's painting, for the reason given.
     void StopPresenting(const std::string& why);
 
+    QtBackend& m_backend;
     CWnd& m_wnd;
     Surface& m_surface;
     // The client area's picture straight from shared memory, when it can be.
@@ -81,6 +85,8 @@ private:
     QMenu* m_systemMenu = nullptr;
     HICON m_icons[2] = {nullptr, nullptr};
     bool m_appWindow = false;
+    bool m_showsSurface = false;
+    bool m_presenterChosen = false;
 };
 
 } // namespace winsys
