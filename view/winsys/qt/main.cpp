@@ -212,11 +212,12 @@ constexpr auto kHandOver = std::chrono::seconds(1);
 void FinishWaylandReads() {
     auto* display =
         static_cast<wl_display*>(winsys::WaylandObject(QByteArrayLiteral("wl_display")));
-    if (display == nullptr)
+    const winsys::WaylandCalls* wayland = winsys::Wayland();
+    if (display == nullptr || wayland == nullptr)
         return;
     // A compositor that stops answering is bounded as at the start.
     StartDisplayWatch();
-    wl_display_roundtrip(display);
+    wayland->displayRoundtrip(display);
     EndDisplayWatch();
 
     HandOverWatch watch;

@@ -9,7 +9,6 @@
 #include <qpa/qplatformwindow.h>
 
 #include <dlfcn.h>
-#include <wayland-client-core.h>
 
 #include "view/winsys/qt/qt_wayland.h"
 
@@ -54,8 +53,9 @@ void AwaitLastFrame(QWindow* window) {
         return;
     // The frame may still wait in the connection's buffer, which only the
     // main thread's event loop would send.
-    if (auto* display = static_cast<wl_display*>(WaylandObject(QByteArrayLiteral("wl_display"))))
-        wl_display_flush(display);
+    auto* display = static_cast<wl_display*>(WaylandObject(QByteArrayLiteral("wl_display")));
+    if (const WaylandCalls* wayland = Wayland(); display != nullptr && wayland != nullptr)
+        wayland->displayFlush(display);
     wait(object, kAnswerMilliseconds);
 }
 

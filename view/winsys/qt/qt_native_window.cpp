@@ -15,8 +15,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <wayland-client-core.h>
-
 #include <cmath>
 #include <cstdint>
 
@@ -70,9 +68,10 @@ constexpr std::uint32_t kXdgToplevelUnsetMaximized = 10;
 void UnsetMaximizedNow(QWindow* window) {
     auto* toplevel =
         static_cast<wl_proxy*>(WaylandObject(QByteArrayLiteral("xdg_toplevel"), window));
-    if (toplevel != nullptr)
-        wl_proxy_marshal_flags(toplevel, kXdgToplevelUnsetMaximized, nullptr,
-                               wl_proxy_get_version(toplevel), 0);
+    const WaylandCalls* wayland = Wayland();
+    if (toplevel != nullptr && wayland != nullptr)
+        wayland->proxyMarshalFlags(toplevel, kXdgToplevelUnsetMaximized, nullptr,
+                                   wayland->proxyGetVersion(toplevel), 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // make itself, at a moment the toolkit would not make them.
 #pragma once
 
+#include <wayland-client-core.h>
+
 class QByteArray;
 class QWindow;
 
@@ -10,5 +12,18 @@ namespace winsys {
 // The toolkit's Wayland object of that name ("wl_display"), or the window's
 // ("xdg_toplevel") when a window is given; null on any other platform.
 void* WaylandObject(const QByteArray& name, QWindow* window = nullptr);
+
+// The Wayland client library's calls that the program makes. The program does
+// not link the library, so that on X11 it is never loaded; the toolkit's
+// Wayland platform loads it, and these find it there.
+struct WaylandCalls {
+    decltype(&wl_display_flush) displayFlush;
+    decltype(&wl_display_roundtrip) displayRoundtrip;
+    decltype(&wl_proxy_marshal_flags) proxyMarshalFlags;
+    decltype(&wl_proxy_get_version) proxyGetVersion;
+};
+
+// Null while the library is not loaded, as on any platform but Wayland.
+const WaylandCalls* Wayland();
 
 } // namespace winsys
