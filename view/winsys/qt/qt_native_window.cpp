@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "view/winsys/app.h"
 #include "view/winsys/icon.h"
@@ -297,8 +298,17 @@ void QtNativeWindow::Present() {
 }
 
 void QtNativeWindow::SetIcon(HICON icon, bool big) {
+    // The icons whose images make up the window icon: the small one only
+    // when it is another icon than the big one.
+    auto sources = [this] {
+        return std::pair(m_icons[ICON_BIG],
+                         m_icons[ICON_SMALL] != m_icons[ICON_BIG] ? m_icons[ICON_SMALL] : nullptr);
+    };
+    const auto before = sources();
     m_icons[big ? ICON_BIG : ICON_SMALL] = icon;
-    if (m_widget == nullptr)
+    // The same icon given again for the other size changes nothing, and its
+    // images are not converted and kept a second time.
+    if (m_widget == nullptr || sources() == before)
         return;
     // One icon with every size of both, so the desktop picks what it needs.
     QIcon windowIcon;
