@@ -185,12 +185,12 @@ void QtNativeWindow::ChoosePresenter() {
     m_presenterChosen = true;
     std::string whyNot;
     m_presenter = m_backend.MakePresenter(m_widget->devicePixelRatioF(), whyNot);
-    if (m_presenter != nullptr && !m_surface.pixels.UseMemory(m_presenter.get())) {
-        whyNot = m_presenter->WhyNot();
-        m_presenter.reset();
-    }
     if (m_presenter == nullptr) {
-        TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
+        StopPresenting(whyNot);
+        return;
+    }
+    if (!m_surface.pixels.UseMemory(m_presenter.get())) {
+        StopPresenting(m_presenter->WhyNot());
         return;
     }
     // The client widget gets its native window now, before the top-level
