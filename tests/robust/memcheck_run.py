@@ -15,7 +15,7 @@ run; the known ones are suppressed by memcheck.supp.
 The X session and the window handling come from the end-to-end harness.
 """
 
-import importlib.util
+import importlib
 import os
 import re
 import shutil
@@ -27,11 +27,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load_harness(source_dir):
-    path = os.path.join(source_dir, "tests", "e2e", "velmora_e2e.py")
-    where = importlib.util.spec_from_file_location("velmora_e2e", path)
-    module = importlib.util.module_from_spec(where)
-    where.loader.exec_module(module)
-    return module
+    sys.path.insert(0, os.path.join(source_dir, "tests", "e2e"))
+    return importlib.import_module("velmora_e2e")
 
 
 # Everything runs some tens of times slower under memcheck; each wait gets

@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""End-to-end runs of the real velmora program.
+
+    run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-at-scale-2]
+
+The scenarios are the functions named in SCENARIOS in
+velmora_e2e/scenarios/__init__.py; run without arguments, the script lists
+them. The harness is the package velmora_e2e beside this script.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import time
+import traceback
+
+from velmora_e2e.checks import Failure
+from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
+from velmora_e2e.session import X_ERROR, AtScaleTwo, Session, WithoutSharedMemory
+from velmora_e2e.wayland import WaylandSession
+
+PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
+             "x11-at-scale-2": AtScaleTwo}
+TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
+         "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
+TOOLS["x11-without-mit-shm"] = TOOLS["x11-at-scale-2"] = TOOLS["x11"]
+WINDOW_MANAGER_TOOLS = ("openbox", "xprop")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="End-to-end runs of the real velmora program.")
+    parser.add_argument("binary")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--platform", choices=sorted(PLATFORMS), default="x11")
+    parser.add_argument("--limit", type=int, default=0,
+                        help="seconds the caller allows the run; 10 s before that it fails and says where it was")
+    args = parser.parse_args(argv[1:])
+    binary, name = os.path.abspath(args.binary), args.scenario
+    needs_wm = name in NEED_WINDOW_MANAGER and not issubclass(PLATFORMS[args.platform], WaylandSession)
+    for tool in TOOLS[args.platform] + (WINDOW_MANAGER_TOOLS if needs_wm else ()):
+        if shutil.which(tool) is None:
+            print("e2e: %s is not installed" % tool, file=sys.stderr)
+            return 1
+    sys.stdout.reconfigure(line_buffering=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
+    if args.limit:
+        # CTest kills a test at its limit without a word; this says where the run was.
+        def out_of_time(signum, frame):
+            raise Failure("still running %d s after the start; it was at:\n%s"
+                          % (args.limit - 10, "".join(traceback.format_stack(frame))))
+
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.alarm(max(args.limit - 10, 1))
+
+    s = PLATFORMS[args.platform](binary, name, window_manager=needs_wm)
+    began = time.monotonic()
+    try:
+        s.start_server()
+        SCENARIOS[name](s)
+        signal.alarm(0)
+    except Failure as failure:
+        signal.alarm(0)
+        print("FAIL: %s" % failure, file=sys.stderr)
+        s.report_failure()
+        return 1
+    except Exception:
+        signal.alarm(0)
+        print("FAIL: the harness broke down:\n%s" % traceback.format_exc(), file=sys.stderr)
+        s.report_failure()
+        return 1
+    finally:
+        s.close()
+    log = s.program_output() if s.app is not None else ""
+    refused = [line for line in log.splitlines() if X_ERROR.search(line)]
+    if refused:
+        print("FAIL: the X server refused requests of the program:\n%s" % "\n".join(refused),
+              file=sys.stderr)
+        return 1
+    print("%s on %s passed in %.1f s" % (name, args.platform, time.monotonic() - began))
+    if log.strip():
+        print("--- velmora output ---\n%s" % log)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,125 @@
+"""Pictures as the screen shows them: images read back from the X server,
+the colours of the program's picture, finding that picture on the screen and
+reading it at a scale, and rectangles on the screen."""
+
+import struct
+import zlib
+
+from .checks import check
+from .layout import PICTURE_H, PICTURE_W
+
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+ORANGE = (255, 127, 0)
+BLUE = (0, 0, 255)
+
+
+class Image:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def __eq__(self, other):
+        return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i : i + 3])
+
+    def crop(self, x, y, w, h):
+        x0, y0 = max(x, 0), max(y, 0)
+        x1, y1 = min(x + w, self.width), min(y + h, self.height)
+        rows = [self.rgb[3 * (r * self.width + x0) : 3 * (r * self.width + x1)] for r in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def save_png(self, path):
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        stride = 3 * self.width
+        raw = b"".join(b"\0" + self.rgb[r * stride : (r + 1) * stride] for r in range(self.height))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", header))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            f.write(chunk(b"IEND", b""))
+
+
+def parse_ppm(data):
+    # Binary PPM: "P6", width, height, maxval, each followed by one whitespace.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos : pos + 1].isspace():
+            pos += 1
+        if data[pos : pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        start = pos
+        while not data[pos : pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected PPM header %r" % fields)
+    w, h = int(fields[1]), int(fields[2])
+    rgb = data[pos + 1 : pos + 1 + 3 * w * h]
+    check(len(rgb) == 3 * w * h, "short PPM image")
+    return Image(w, h, rgb)
+
+
+def changed_area(before, after):
+    """The smallest rectangle (x, y, width, height) holding every pixel that
+    differs between two pictures of one size."""
+    xs, ys = [], []
+    for y in range(before.height):
+        row = slice(3 * y * before.width, 3 * (y + 1) * before.width)
+        if before.rgb[row] != after.rgb[row]:
+            ys.append(y)
+            xs += [x for x in range(before.width) if before.pixel(x, y) != after.pixel(x, y)]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if ys else None
+
+
+def find_picture(screen, scale=1):
+    """The top-left corner of the black-bordered 600x400 picture, each of
+    its pixels shown as a block of scale x scale, or None.
+
+    Its top row is black but for the orange vertical axis at x = 300."""
+    top = bytes(BLACK * 300 + ORANGE + BLACK * 299)
+    top = b"".join(top[i : i + 3] * scale for i in range(0, len(top), 3))
+    width, height = PICTURE_W * scale, PICTURE_H * scale
+    stride = 3 * screen.width
+    for y in range(screen.height - height + 1):
+        row = screen.rgb[y * stride : (y + 1) * stride]
+        at = row.find(top)
+        while at >= 0:
+            if at % 3 == 0:
+                x = at // 3
+                if (screen.pixel(x, y + height - 1) == BLACK
+                        and screen.pixel(x + width - 1, y + height - 1) == BLACK
+                        and screen.pixel(x + scale, y + scale) == WHITE
+                        and screen.pixel(x, y + height // 2) == ORANGE):
+                    return x, y
+            at = row.find(top, at + 1)
+    return None
+
+
+def shrink(image, scale):
+    """The picture that `image` shows with each pixel as a block of scale x
+    scale device pixels; None when a block is not of one colour."""
+    width, height = image.width // scale, image.height // scale
+    stride = 3 * image.width
+    rows = []
+    for y in range(height):
+        band = image.rgb[y * scale * stride : (y + 1) * scale * stride]
+        row = band[:stride]
+        pixels = [row[3 * x * scale : 3 * x * scale + 3] for x in range(width)]
+        if band != row * scale or b"".join(p * scale for p in pixels) != row[: 3 * width * scale]:
+            return None
+        rows.append(b"".join(pixels))
+    return Image(width, height, b"".join(rows))
+
+
+def overlaps(a, b, margin=20):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax - margin < bx + bw and bx - margin < ax + aw and ay - margin < by + bh and by - margin < ay + ah

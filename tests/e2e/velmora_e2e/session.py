@@ -1,0 +1,293 @@
+"""The program on a private X server.
+
+Each scenario starts a private X server, Xvfb, starts the program and drives
+it with real input through xdotool, reading the screen back with
+ImageMagick's import. Everything started here is torn down on every way out.
+
+On X11 (the default) the program runs on the Xvfb itself. There is no window
+manager, so windows have no decorations and nothing else takes the keyboard
+focus, unless the scenario needs one (minimising and restoring a window, or
+reading what it allows a window, with xprop): then openbox manages the screen.
+
+Two more X11 platforms run the program where the toolkit paints its picture
+rather than the program presenting it from shared memory: on an Xvfb without
+the MIT-SHM extension, and at QT_SCALE_FACTOR=2, where the harness reads each
+picture pixel as a block of 2 x 2.
+
+A Session reads the screen back (screen.py), drives the keyboard and the
+pointer (input.py) and runs the accessibility bus (accessibility.py) through
+the classes it is made of.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from .accessibility import AccessibilityBus
+from .checks import Failure, check, deadline_loop
+from .input import Input
+from .layout import PICTURE_H, PICTURE_W
+from .pixels import find_picture
+from .processes import E2E_DIR, die_with_parent, kill_all, log_file
+from .screen import Screen
+
+
+class Session(Screen, Input, AccessibilityBus):
+    """The program on a private Xvfb: with no window manager, or with openbox
+    when window_manager is set."""
+
+    # The screen, where the windows can be.
+    SCREEN = (1280, 1024)
+    # What the X server is started with beyond the screen, what the program
+    # is run with beyond the display, and the device pixels per picture pixel.
+    XVFB_OPTIONS = ()
+    APP_ENV = {}
+    SCALE = 1
+    # Why the toolkit paints the main window's picture here, as the debug
+    # trace says it; None where it is presented from shared memory.
+    FALLBACK = None
+
+    def __init__(self, binary, name, window_manager=False):
+        self.binary = binary
+        self.name = name
+        self.window_manager = window_manager
+        self.xvfb = None
+        self.wm = None
+        self.app = None
+        self.atspi = None
+        self.tmp = tempfile.mkdtemp(prefix="velmora-e2e-")
+        self.origin = None  # screen position of the picture's top-left pixel
+
+    # --- life cycle
+
+    def start_server(self):
+        self.start_xvfb(self.SCREEN)
+        self.app_env = dict(self.env, **self.APP_ENV)
+        if self.window_manager:
+            self.start_window_manager()
+
+    def start_xvfb(self, size):
+        read_end, write_end = os.pipe()
+        self.xvfb_log = log_file(os.path.join(self.tmp, "xvfb.log"))
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % size,
+             "-dpi", "96", "-nolisten", "tcp", "-noreset", *self.XVFB_OPTIONS],
+            pass_fds=(write_end,), stdout=self.xvfb_log, stderr=subprocess.STDOUT,
+            preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + 15
+        os.set_blocking(read_end, False)
+        while not number.endswith(b"\n"):
+            check(self.xvfb.poll() is None, "Xvfb ended at start: " + self.read_log(self.xvfb_log))
+            check(time.monotonic() < end, "Xvfb gave no display number")
+            try:
+                number += os.read(read_end, 16)
+            except BlockingIOError:
+                time.sleep(0.02)
+        os.close(read_end)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR",
+                                 "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_STYLE_OVERRIDE",
+                                 "QT_ENABLE_HIGHDPI_SCALING", "XAUTHORITY")}
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
+                        XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1")
+        # Leaks inside system libraries are not ours to fix; ours still fail the run.
+        self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(E2E_DIR, "lsan.supp")
+
+    def start_window_manager(self):
+        self.wm_log = log_file(os.path.join(self.tmp, "openbox.log"))
+        env = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.wm_log,
+                                   stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+        def managing():
+            check(self.wm.poll() is None, "openbox ended at start: " + self.read_log(self.wm_log))
+            done = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", ok=(0, 1))
+            return b"window id" in done.stdout
+
+        deadline_loop(15, "openbox to manage the screen", managing)
+
+    def start_app(self):
+        self.app_log = log_file(os.path.join(self.tmp, "velmora.log"))
+        self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
+                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+    def stop(self):
+        self.stop_accessibility()
+        kill_all(self.app, self.wm, self.xvfb)
+
+    def close(self):
+        """Stops everything the session started and removes its files."""
+        self.stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def report_failure(self):
+        """Tells what the screen and the program showed when a check failed,
+        and keeps the logs of everything the session started."""
+        path = self.save_failure_screen()
+        if path:
+            print("screen at the failure: %s" % path, file=sys.stderr)
+        kept = os.path.abspath("%s-failure-logs" % self.run_name())
+        shutil.rmtree(kept, ignore_errors=True)
+        shutil.copytree(self.tmp, kept, ignore=shutil.ignore_patterns("runtime", "icons", "config", "cache"))
+        print("the session's logs (on Wayland velmora.log holds the protocol): %s" % kept, file=sys.stderr)
+        if self.app is not None:
+            print("--- velmora output ---\n%s" % self.program_output(), file=sys.stderr)
+
+    def run_name(self):
+        """Names the files left behind by a failed run."""
+        return "e2e-%s" % self.name
+
+    def program_output(self):
+        """What the program wrote to its standard output and error."""
+        return self.read_log(self.app_log)
+
+    def read_log(self, f):
+        # The child's writes go to the end of the file even while this read
+        # has moved the offset they share (log_file opens for appending).
+        f.flush()
+        f.seek(0)
+        return f.read()
+
+    # --- tools
+
+    def run(self, *argv, timeout=10, ok=(0,)):
+        try:
+            done = subprocess.run(argv, env=self.env, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not finish within %d s" % (" ".join(argv), timeout))
+        if done.returncode not in ok:
+            raise Failure("%s failed (%d): %s" % (" ".join(argv), done.returncode,
+                                                 done.stderr.decode(errors="replace").strip()))
+        return done
+
+    def xdotool(self, *args, ok=(0,)):
+        return self.run("xdotool", *args, ok=ok).stdout.decode().split()
+
+    def app_alive(self):
+        check(self.app.poll() is None, "velmora ended unexpectedly with status %s" % self.app.returncode)
+
+    def windows(self, title_pattern):
+        """The visible windows of the program whose title matches the pattern."""
+        self.app_alive()
+        found = self.xdotool("search", "--onlyvisible", "--name", title_pattern, ok=(0, 1))
+        return [w for w in found if self.window_pid(w) == self.app.pid]
+
+    def window_pid(self, window):
+        done = self.run("xdotool", "getwindowpid", window, ok=(0, 1))
+        text = done.stdout.decode().strip()
+        return int(text) if text.isdigit() else None
+
+    def geometry(self, window):
+        # xwininfo, as xdotool's answer is off by the frame's border under a
+        # window manager.
+        text = self.run("xwininfo", "-id", window).stdout.decode()
+        g = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)$", text, re.M))
+        return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]),
+                int(g["Width"]), int(g["Height"]))
+
+    def all_visible(self):
+        return set(self.xdotool("search", "--onlyvisible", "--name", "", ok=(0, 1)))
+
+    def open_menu(self, main):
+        """Opens the window's menu from the keyboard, waits for its popup and
+        returns the windows that opened."""
+        before = self.all_visible()
+        self.key(main, "alt+v")
+        return deadline_loop(10, "the menu to open on Alt+V", lambda: self.all_visible() - before)
+
+    def point_outside(self, window):
+        """A point of the screen well away from the window."""
+        x, y, w, h = self.geometry(window)
+        right, bottom = self.SCREEN[0] - 5, self.SCREEN[1] - 5
+        for px, py in ((right, bottom), (4, 4), (right, 4), (4, bottom)):
+            if not (x - 20 <= px < x + w + 20 and y - 20 <= py < y + h + 20):
+                return px, py
+        raise Failure("the main window covers the whole screen")
+
+    def has_title_bars(self):
+        """Whether the toolkit draws the windows' title bars: not on X11, where
+        that is the window manager's job."""
+        return False
+
+    def client_corner(self, window):
+        """The screen point of the top-left pixel of the window's client area,
+        which on X11 is the whole window."""
+        x, y, _, _ = self.geometry(window)
+        return x, y
+
+    # --- the program's windows
+
+    def hint_box(self):
+        """Waits for the hint box and checks it is the program's only visible window."""
+        hint = deadline_loop(30, "the hint box titled \"Velmora\"", lambda: self.windows("^Velmora$"))
+        check(len(hint) == 1, "%d windows titled \"Velmora\" while the hint box shows" % len(hint))
+        hint = hint[0]
+        _, _, w, h = self.geometry(hint)
+        check(w < PICTURE_W or h < PICTURE_H,
+              "the first window is %dx%d: the main window rather than the hint box" % (w, h))
+        check(self.windows(".*") == [hint], "another window is visible beside the hint box")
+        check(find_picture(self.screen(), self.SCALE) is None,
+              "the cube picture is on screen before the hint is closed")
+        return hint
+
+    def dismiss_hint(self, hint, key="Return"):
+        self.key(hint, key)
+        deadline_loop(10, "the hint box to close", lambda: hint not in self.windows("^Velmora$"))
+        return self.main_window()
+
+    def big_window(self):
+        """The program's visible window large enough to hold the picture, if any."""
+        for w in self.windows("^Velmora$"):
+            _, _, width, height = self.geometry(w)
+            if width >= PICTURE_W and height >= PICTURE_H:
+                return w
+        return None
+
+    def main_window(self):
+        main = deadline_loop(15, "the main window", self.big_window)
+        wx, wy, ww, wh = self.geometry(main)
+        self.origin = deadline_loop(10, "the 600x400 picture in the main window",
+                                    lambda: find_picture(self.screen(), self.SCALE))
+        px, py = self.origin
+        pw, ph = PICTURE_W * self.SCALE, PICTURE_H * self.SCALE
+        check(wx <= px and wy <= py and px + pw <= wx + ww and py + ph <= wy + wh,
+              "the picture at %s lies outside the main window %s" % (self.origin, (wx, wy, ww, wh)))
+        return main
+
+    def expect_exit(self, after, within=15):
+        """Waits for the program to end on its own and checks its status is 0."""
+        try:
+            status = self.app.wait(timeout=within)
+        except subprocess.TimeoutExpired:
+            raise Failure("velmora is still running %d s after %s" % (within, after))
+        check(status == 0, "velmora ended with status %d after %s" % (status, after))
+
+
+class WithoutSharedMemory(Session):
+    """The program on an X server without the MIT-SHM extension, as a remote
+    display is: the toolkit paints the picture."""
+
+    XVFB_OPTIONS = ("-extension", "MIT-SHM")
+    FALLBACK = "the display has no MIT-SHM extension"
+
+
+class AtScaleTwo(Session):
+    """The program at a device scale of 2: the toolkit paints the picture,
+    each of its pixels a block of 2 x 2."""
+
+    APP_ENV = {"QT_SCALE_FACTOR": "2"}
+    SCALE = 2
+    FALLBACK = "the window is shown at a scale of 2"
+
+
+# How the toolkit and the program's own presenter report an X error.
+X_ERROR = re.compile(r"XCB error|refused a request")
