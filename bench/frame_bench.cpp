@@ -16,7 +16,6 @@
 #include <chrono>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/velmoradlg.h"
 #include "bench/bench_start.h"
@@ -97,7 +96,8 @@ struct Case {
 };
 
 void FillSurface() {
-    winsys::FillRect(g_dialog->ClientSurface(), 0, 0, 600, 400, 0xFFFFFFFFu);
+    static constexpr winsys::Pixel kWhite = 0xFFFFFFFFu;
+    winsys::DrawRectangle(g_dialog->ClientSurface(), CRect(0, 0, 600, 400), nullptr, &kWhite);
     benchmark::ClobberMemory();
 }
 
@@ -219,10 +219,10 @@ void BM_Projection(benchmark::State& state) {
 std::size_t FarTwinDifference(CMyVelmoraDlg& dialog) {
     SetFarShape(false);
     dialog.OnPaint();
-    const std::vector<winsys::Pixel> far = dialog.ClientSurface().pixels;
+    const winsys::SurfacePixels far = dialog.ClientSurface().pixels;
     SetFarShape(true);
     dialog.OnPaint();
-    const std::vector<winsys::Pixel>& twin = dialog.ClientSurface().pixels;
+    const winsys::SurfacePixels& twin = dialog.ClientSurface().pixels;
     std::size_t differ = 0;
     for (std::size_t i = 0; i < far.size() && i < twin.size(); ++i)
         differ += far[i] != twin[i] ? 1 : 0;

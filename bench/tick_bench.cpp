@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                 return;
             }
             // Shown is not yet on screen: a window that is not exposed skips its repaints.
-            if (!dialog.IsWindowVisible() || !AllExposed())
+            if (dialog.Native() == nullptr || !dialog.Native()->IsVisible() || !AllExposed())
                 return;
             driver.stop();
             g_dialog = &dialog;

@@ -118,8 +118,9 @@ TEST_F(ShellTest, WindowAndDragIconAreTheProgramIcon) {
         EXPECT_EQ(dlg.m_hIcon, theApp.LoadIcon(IDR_MAINFRAME));
         EXPECT_EQ(Window(dlg).Icon(true), dlg.m_hIcon);
         EXPECT_EQ(Window(dlg).Icon(false), dlg.m_hIcon);
-        EXPECT_EQ(dlg.GetIcon(TRUE), dlg.m_hIcon);
-        EXPECT_EQ(dlg.GetIcon(FALSE), dlg.m_hIcon);
+        // The layer kept both: setting them again hands back the same icon.
+        EXPECT_EQ(dlg.SetIcon(dlg.m_hIcon, TRUE), dlg.m_hIcon);
+        EXPECT_EQ(dlg.SetIcon(dlg.m_hIcon, FALSE), dlg.m_hIcon);
         EXPECT_EQ(dlg.OnQueryDragIcon(), dlg.m_hIcon);
         EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
     });

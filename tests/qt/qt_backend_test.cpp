@@ -84,7 +84,7 @@ TEST_F(QtBackendTest, EndDialogEndsTheModalRunWithItsCode) {
         QPointer<QWidget> widget;
         std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
             widget = d.Window().Widget();
-            EXPECT_TRUE(d.IsWindowVisible());
+            EXPECT_TRUE(d.Window().IsVisible());
             // The modal run is the layer's; the application's window blocks
             // no other window of the program.
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -1025,8 +1025,8 @@ TEST_F(QtBackendTest, PresentPutsTheSurfaceOnScreenAtOnce) {
                                 [](winsys::Pixel p) { return p == 0xFFFFFFFFu; }));
         const winsys::Pixel red = 0xFFFF0000u;
         const winsys::Pixel blue = 0xFF0000FFu;
-        winsys::FillRect(surface, 100, 50, 110, 60, red);
-        winsys::FillRect(surface, 599, 399, 600, 400, blue);
+        winsys::DrawRectangle(surface, CRect(100, 50, 110, 60), nullptr, &red);
+        winsys::DrawRectangle(surface, CRect(599, 399, 600, 400), nullptr, &blue);
 
         // The platform reports the window exposed at the loop's first turn.
         QCoreApplication::processEvents();

@@ -85,7 +85,8 @@ inline std::vector<winsys::Pixel> FrameWithoutEdges(CWnd& dlg) {
     std::fill(std::begin(g_shape), std::end(g_shape), CPoint3D{});
     dlg.SendMessage(WM_PAINT);
     std::copy(std::begin(saved), std::end(saved), g_shape);
-    return dlg.ClientSurface().pixels;
+    const winsys::SurfacePixels& pixels = dlg.ClientSurface().pixels;
+    return {pixels.begin(), pixels.end()};
 }
 
 // Empty when the surface is the edgeless frame with only blue edge pixels

@@ -236,10 +236,10 @@ TEST_F(PaintTest, ButtonsCoverAnEdgeThatRunsThroughThePanelAndEdgesCoverTheAxes)
 
 TEST_F(PaintTest, EachFrameWipesThePreviousOneInsideTheField) {
     Run([&](CMyVelmoraDlg& w) {
-        const std::vector<Pixel> first = w.ClientSurface().pixels;
+        const winsys::SurfacePixels first = w.ClientSurface().pixels;
         MoveX(50);
         w.SendMessage(WM_PAINT);
-        const std::vector<Pixel> moved = w.ClientSurface().pixels;
+        const winsys::SurfacePixels moved = w.ClientSurface().pixels;
         EXPECT_NE(moved, first);
         EXPECT_EQ(first[150 * 600 + 166], kBlue);
         EXPECT_EQ(moved[150 * 600 + 166], kWhite) << "the old left edge is gone";

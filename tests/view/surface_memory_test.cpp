@@ -74,7 +74,7 @@ TEST(SurfaceMemoryTest, ThePictureMovesIntoTheMemoryAndBackWhole) {
     ASSERT_TRUE(s.pixels.UseMemory(&memory));
     EXPECT_EQ(s.pixels.data(), memory.block.data());
     EXPECT_EQ(memory.block, std::vector<Pixel>(6, kBlue));
-    winsys::FillRect(s, 2, 1, 3, 2, kRed);
+    winsys::DrawRectangle(s, CRect(2, 1, 3, 2), nullptr, &kRed);
     EXPECT_EQ(memory.block[5], kRed) << "drawing goes straight into the memory";
 
     ASSERT_TRUE(s.pixels.UseMemory(nullptr));
@@ -110,7 +110,7 @@ TEST(SurfaceMemoryTest, ACopyIsAPictureOfItsOwnAndAnAssignmentStaysInTheMemory) 
     Surface copy = s;
     EXPECT_EQ(copy.pixels.Memory(), nullptr);
     EXPECT_NE(copy.pixels.data(), memory.block.data());
-    winsys::FillRect(copy, 0, 0, 3, 2, kRed);
+    winsys::DrawRectangle(copy, CRect(0, 0, 3, 2), nullptr, &kRed);
     EXPECT_EQ(memory.block, std::vector<Pixel>(6, kBlue)) << "the copy shares the window's memory";
 
     // Assigned, the window's surface keeps its memory and waits before
@@ -189,7 +189,7 @@ TEST_F(SurfaceMemoryWindowTest, NoFrameIsDrawnIntoAPictureTheDisplayStillReads) 
     Run([&](CMyVelmoraDlg& w) {
         DisplayMemory& memory = backend.memory;
         ASSERT_EQ(w.ClientSurface().pixels.Memory(), &memory);
-        const std::vector<Pixel> first = w.ClientSurface().pixels;
+        const winsys::SurfacePixels first = w.ClientSurface().pixels;
 
         // A paint message, the ticks of a hold, a minimised window's paint
         // (which presents twice, the icon and then the frame) and a window
@@ -205,7 +205,7 @@ TEST_F(SurfaceMemoryWindowTest, NoFrameIsDrawnIntoAPictureTheDisplayStillReads) 
 
         EXPECT_GE(memory.reads, 6);
         EXPECT_EQ(memory.torn, 0);
-        EXPECT_NE(std::vector<Pixel>(w.ClientSurface().pixels), first) << "the hold moved nothing";
+        EXPECT_NE(w.ClientSurface().pixels, first) << "the hold moved nothing";
     });
 }
 

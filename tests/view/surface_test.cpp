@@ -130,7 +130,7 @@ TEST(SurfaceTest, ResizeFillsEveryPixel) {
     EXPECT_EQ(s.pixels, std::vector<Pixel>(4, kBlue));
 }
 
-TEST(SurfaceTest, FillRectClipsAnyBounds) {
+TEST(SurfaceTest, BrushOnlyRectangleFillsClippedToAnyBounds) {
     struct Case {
         LONG l, t, r, b;
         std::vector<std::string> picture;
@@ -147,7 +147,7 @@ TEST(SurfaceTest, FillRectClipsAnyBounds) {
     };
     for (const Case& c : cases) {
         Surface s = Make(4, 3);
-        winsys::FillRect(s, c.l, c.t, c.r, c.b, kOrange);
+        winsys::DrawRectangle(s, CRect(c.l, c.t, c.r, c.b), nullptr, &kOrange);
         EXPECT_EQ(Picture(s, {{kWhite, '.'}, {kOrange, 'B'}}), c.picture)
             << c.l << "," << c.t << "," << c.r << "," << c.b;
     }
@@ -222,7 +222,7 @@ TEST(SurfaceTest, FocusRectangleInvertsEveryOtherOutlinePixelOnce) {
     };
     for (const Case& c : cases) {
         Surface s = Make(6, 5);
-        winsys::FillRect(s, 3, 0, 6, 5, kBlue);
+        winsys::DrawRectangle(s, CRect(3, 0, 6, 5), nullptr, &kBlue);
         const Surface before = s;
         winsys::DrawFocusRectangle(s, c.r);
         std::vector<std::string> changed;

@@ -42,7 +42,6 @@ HICON LoadIconResource(UINT id) {
     if (resource == nullptr)
         return nullptr;
     auto icon = std::make_unique<Icon>();
-    icon->id = id;
     for (const IconImage& image : resource->images) {
         Bitmap bitmap;
         if (CurrentBackend().DecodeIconImage(image, bitmap))

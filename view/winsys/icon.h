@@ -8,7 +8,6 @@
 #include "view/winsys/types.h"
 
 struct Icon {
-    UINT id = 0;
     std::vector<winsys::Bitmap> images; // as the resource lists them
 
     // The image of exactly `size` pixels, else the nearest larger, else the largest.

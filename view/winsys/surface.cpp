@@ -84,10 +84,6 @@ int Font::TextWidth(std::u16string_view text) const {
     return w;
 }
 
-void FillRect(Surface& s, LONG left, LONG top, LONG right, LONG bottom, Pixel color) {
-    Fill(s, left, top, right, bottom, color);
-}
-
 void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* brush) {
     const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
     if (rt <= l || b <= t)

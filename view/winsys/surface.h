@@ -61,9 +61,6 @@ struct Font {
     int TextWidth(std::u16string_view text) const;
 };
 
-// Fills x in [left, right) and y in [top, bottom), clipped to the surface.
-void FillRect(Surface& s, LONG left, LONG top, LONG right, LONG bottom, Pixel color);
-
 // A rectangle figure: the outline (when pen is non-null) on columns left and
 // right - 1 and rows top and bottom - 1, the inside (when brush is non-null)
 // filled. Empty or inverted rectangles draw nothing.

@@ -55,7 +55,6 @@ public:
     Pixel* end() { return m_data + m_size; }
     const Pixel* begin() const { return m_data; }
     const Pixel* end() const { return m_data + m_size; }
-    operator std::vector<Pixel>() const { return std::vector<Pixel>(begin(), end()); }
 
     // `count` pixels of one colour, in the memory when one is in use and it
     // has room, else on the heap.

@@ -92,10 +92,6 @@ BOOL CWnd::IsIconic() const {
     return m_native != nullptr && m_native->IsMinimized();
 }
 
-BOOL CWnd::IsWindowVisible() const {
-    return m_native != nullptr && m_native->IsVisible();
-}
-
 void CWnd::GetClientRect(CRect* rect) const {
     if (rect == nullptr)
         return;
@@ -138,10 +134,6 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
     if (m_native != nullptr)
         m_native->SetIcon(icon, big != FALSE);
     return previous;
-}
-
-HICON CWnd::GetIcon(BOOL big) const {
-    return m_icons[big ? ICON_BIG : ICON_SMALL];
 }
 
 int CWnd::MessageBox(const char16_t* text, const char16_t* caption, UINT type) {

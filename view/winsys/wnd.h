@@ -41,7 +41,6 @@ public:
 
     // Services.
     BOOL IsIconic() const;
-    BOOL IsWindowVisible() const;
     void GetClientRect(CRect* rect) const;
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void (*callback)() = nullptr);
     BOOL KillTimer(UINT_PTR id);
@@ -49,7 +48,6 @@ public:
     // argument asks for a reset to the default menu.
     CMenu* GetSystemMenu(BOOL revert);
     HICON SetIcon(HICON icon, BOOL big);
-    HICON GetIcon(BOOL big) const;
     int MessageBox(const char16_t* text, const char16_t* caption = nullptr, UINT type = MB_OK);
     void EnableWindow(BOOL enable);
     // Marks the whole client area for repainting; a WM_PAINT follows from the loop.
