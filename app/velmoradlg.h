@@ -1,9 +1,13 @@
 // The main dialog: the scene's window and its button panel.
 #pragma once
 
+#include "view/button_focus.h"
+#include "view/hold_controller.h"
 #include "view/winsys/framework.h"
 
-class CMyVelmoraDlg : public CDialogEx {
+class CMyVelmoraDlg : public CDialogEx,
+                      private HoldController::Window,
+                      private ButtonFocus::Window {
 public:
     explicit CMyVelmoraDlg(CWnd* parent = nullptr);
     ~CMyVelmoraDlg() override = default;
@@ -20,17 +24,19 @@ public:
     // The frame (view/velmoradlg_paint.cpp).
     void OnPaint();
 
-    // Press and hold (view/velmoradlg_hold.cpp).
+    // Press and hold, handed to the controller (view/velmoradlg_hold.cpp).
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnTimer(UINT_PTR id);
     void OnButtonCommand(UINT id);
 
-    // The keyboard and screen readers (view/velmoradlg_access.cpp).
+    // The keyboard and screen readers (view/velmoradlg_access.cpp). The
+    // description is given once, from OnInitDialog.
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
     void OnSetFocus(CWnd* oldWnd);
     void OnKillFocus(CWnd* newWnd);
+    void DescribeButtons();
 
     HICON m_hIcon;
 
@@ -38,24 +44,15 @@ protected:
     void DoDataExchange(CDataExchange* exchange) override;
 
 private:
-    // The controller's own moves, whether the mouse or the keyboard asks
-    // (view/velmoradlg_hold.cpp).
-    void PressButton(int index);
-    void ReleaseButtons();
-    void SpaceDown(UINT flags);
-    void SpaceUp();
+    // The window's side of the controller (view/velmoradlg_hold.cpp).
+    void StartTimer(UINT_PTR id, UINT periodMs) override;
+    void StopTimer(UINT_PTR id) override;
+    void DrawFrame() override;
 
-    // The keyboard focus among the buttons (view/velmoradlg_access.cpp).
-    void DescribeButtons();
-    void FocusButton(int index);
-    void ShowFocusMark(bool show);
+    // The window's side of the focus (view/velmoradlg_access.cpp).
+    void InvalidateFrame() override;
+    void MoveAccessibleFocus(int button) override;
 
-    // Space is down and holds the button it was pressed on.
-    bool m_spaceHeld = false;
-    // The button with the keyboard focus. Its mark shows while the client
-    // area has the focus, once the keyboard has been used there and until
-    // the next mouse press, so a mouse user never sees it.
-    int m_focusButton = 0;
-    bool m_hasFocus = false;
-    bool m_focusMarkShown = false;
+    ButtonFocus m_focus{static_cast<ButtonFocus::Window&>(*this)};
+    HoldController m_hold{static_cast<HoldController::Window&>(*this), m_focus};
 };

@@ -67,8 +67,8 @@ void CMyVelmoraDlg::OnPaint() {
     dc.SetBkMode(OPAQUE);
 
     // The keyboard's focus mark, clear of the button and of its neighbours.
-    if (m_focusMarkShown && m_hasFocus) {
-        const CRect& r = g_buttons[m_focusButton];
+    if (const int marked = m_focus.MarkedButton(); marked >= 0) {
+        const CRect& r = g_buttons[marked];
         CRect mark(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
         dc.DrawFocusRect(&mark);
     }
