@@ -7,10 +7,13 @@
 
 #include "res/resource.h"
 #include "tests/support/program_test.h"
+#include "tests/view/dialog_events.h"
+#include "tests/view/focus_rows.h"
 
 namespace {
 
 using namespace velmora_test;
+using hold_rows::Centre;
 using winsys::Pixel;
 using winsys::Surface;
 
@@ -33,39 +36,12 @@ protected:
     }
 };
 
-CPoint Centre(int button) {
-    const CRect& r = g_buttons[button];
-    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 TEST_F(AccessTest, TabAndTheArrowsMoveTheFocusThroughThePanel) {
-    // From each button: where Tab, Shift+Tab, Left, Right, Up and Down take
-    // the focus. Tab goes round in reading order; the arrows stop at the edges.
-    struct Row {
-        int from;
-        int tab, shiftTab, left, right, up, down;
-    };
-    const Row rows[] = {
-        {0, 1, 11, 0, 1, 0, 2},  {1, 2, 0, 0, 1, 1, 3},      {2, 3, 1, 2, 3, 0, 4},
-        {3, 4, 2, 2, 3, 1, 5},   {4, 5, 3, 4, 5, 2, 6},      {5, 6, 4, 4, 5, 3, 7},
-        {6, 7, 5, 6, 7, 4, 8},   {7, 8, 6, 6, 7, 5, 9},      {8, 9, 7, 8, 9, 6, 10},
-        {9, 10, 8, 8, 9, 7, 11}, {10, 11, 9, 10, 11, 8, 10}, {11, 0, 10, 10, 11, 9, 11},
-    };
     Run([&](CMyVelmoraDlg& w) {
         w.SendMessage(WM_SETFOCUS);
         EXPECT_EQ(w.AccessibleFocus(), 0) << "the first button has the focus from the start";
-        for (const Row& row : rows) {
-            const struct {
-                const char* name;
-                UINT key;
-                bool shift;
-                int to;
-            } moves[] = {
-                {"Tab", VK_TAB, false, row.tab},    {"Shift+Tab", VK_TAB, true, row.shiftTab},
-                {"Left", VK_LEFT, false, row.left}, {"Right", VK_RIGHT, false, row.right},
-                {"Up", VK_UP, false, row.up},       {"Down", VK_DOWN, false, row.down},
-            };
-            for (const auto& move : moves) {
+        for (const focus_rows::MovesRow& row : focus_rows::kMoves) {
+            for (const focus_rows::Move& move : focus_rows::MovesFrom(row)) {
                 SCOPED_TRACE(std::string(move.name) + " from " + std::to_string(row.from));
                 // A click gives a button the focus.
                 Click(w, Centre(row.from));
@@ -146,6 +122,23 @@ TEST_F(AccessTest, TheFocusMarkShowsOnlyAfterTheKeyboardIsUsed) {
         Key(w, VK_RIGHT);
         EXPECT_TRUE(Same(w.ClientSurface(), WithMark(first, 7)));
     });
+}
+
+TEST_F(AccessTest, EachScriptLeavesTheMarkOnItsButtonOrNone) {
+    for (const focus_rows::MarkRow& row : focus_rows::MarkRows()) {
+        SCOPED_TRACE(row.name);
+        ResetGlobals();
+        Run([&](CMyVelmoraDlg& w) {
+            w.SendMessage(WM_SETFOCUS);
+            backend.PumpPaints();
+            const Surface first = w.ClientSurface();
+            for (const hold_rows::Event& e : row.events)
+                hold_rows::Send(w, backend.Clock(), e);
+            backend.PumpPaints();
+            EXPECT_TRUE(
+                Same(w.ClientSurface(), row.marked < 0 ? first : WithMark(first, row.marked)));
+        });
+    }
 }
 
 TEST_F(AccessTest, TheMarkIsPartOfEveryFrameOfAHold) {
