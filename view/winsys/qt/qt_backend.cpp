@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "view/winsys/qt/internals/wayland_frame_sync.h"
+#include "view/winsys/qt/internals/xkb_detectable_repeat.h"
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
-#include "view/winsys/qt/qt_frame_sync.h"
 #include "view/winsys/qt/qt_glyphs.h"
-#include "view/winsys/qt/qt_key_repeat.h"
 #include "view/winsys/qt/qt_native_window.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
@@ -41,8 +41,8 @@ QtBackend::QtBackend() {
     // its siblings, the menu bar, painted by the toolkit as before.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     InstallAccessibleParts();
-    MakeKeyRepeatDetectable();
-    SyncFramesBeforeHiding();
+    internals::MakeKeyRepeatDetectable();
+    internals::SyncFramesBeforeHiding();
 }
 
 QtBackend::~QtBackend() = default;

@@ -23,11 +23,11 @@
 #include "view/winsys/icon.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/message_map.h"
+#include "view/winsys/qt/internals/wayland_unset_maximized.h"
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
-#include "view/winsys/qt/qt_wayland.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/trace.h"
 
@@ -55,25 +55,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
-
-// The request xdg_toplevel.unset_maximized of the xdg-shell protocol, which
-// is stable: its requests keep their numbers.
-constexpr std::uint32_t kXdgToplevelUnsetMaximized = 10;
-
-// Asks a Wayland compositor at once not to maximise the window. The toolkit
-// would ask only once it has taken the maximised state from the compositor's
-// answer, and so agreed to it: a compositor that finds the window back in the
-// state of its last frame then sends nothing more, and the next frame, at the
-// window's own size, breaks the protocol. Sent right behind the toolkit's
-// request to maximise, the two cancel out before the compositor answers.
-void UnsetMaximizedNow(QWindow* window) {
-    auto* toplevel =
-        static_cast<wl_proxy*>(WaylandObject(QByteArrayLiteral("xdg_toplevel"), window));
-    const WaylandCalls* wayland = Wayland();
-    if (toplevel != nullptr && wayland != nullptr)
-        wayland->proxyMarshalFlags(toplevel, kXdgToplevelUnsetMaximized, nullptr,
-                                   wayland->proxyGetVersion(toplevel), 0);
-}
 
 } // namespace
 
@@ -145,7 +126,7 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
         QObject::connect(handle, &QWindow::windowStateChanged, m_widget, [handle] {
             if (!(handle->windowStates() & Qt::WindowMaximized))
                 return;
-            UnsetMaximizedNow(handle);
+            internals::UnsetMaximizedNow(handle);
             handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
         });
     }

@@ -1,22 +1,56 @@
 #include "view/winsys/qt/qt_wayland.h"
 
-#include <QByteArray>
 #include <QGuiApplication>
-#include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
+#include <QString>
 
 #include <dlfcn.h>
 
-namespace winsys {
+#include "view/winsys/qt/internals/probe.h"
+#include "view/winsys/qt/internals/qt_releases.h"
 
-void* WaylandObject(const QByteArray& name, QWindow* window) {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+#if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
+#include "view/winsys/qt/internals/wayland_private_display.h"
+#else
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
+namespace winsys {
+namespace {
+
+constexpr const char* kWithout = "the program makes no Wayland request of its own";
+#if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
+internals::Probe g_display{"wayland_private_display", kWithout};
+#else
+internals::Probe g_display{"qt_wayland", kWithout};
+#endif
+internals::Probe g_calls{"qt_wayland", kWithout};
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+wl_display* ToolkitDisplay() {
+#if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
+    return internals::PrivateWaylandDisplay();
+#else
+#if QT_CONFIG(wayland)
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland != nullptr ? wayland->display() : nullptr;
+#else
+    return nullptr;
+#endif
+#endif
+}
+
+} // namespace
+
+wl_display* WaylandDisplay() {
+    if (!OnWayland())
         return nullptr;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (native == nullptr)
-        return nullptr;
-    return window != nullptr ? native->nativeResourceForWindow(name, window)
-                             : native->nativeResourceForIntegration(name);
+    wl_display* display = ToolkitDisplay();
+    if (display == nullptr)
+        g_display.Missing("Wayland display");
+    return display;
 }
 
 const WaylandCalls* Wayland() {
@@ -39,6 +73,8 @@ const WaylandCalls* Wayland() {
     }();
     const bool whole = calls.displayFlush != nullptr && calls.displayRoundtrip != nullptr &&
                        calls.proxyMarshalFlags != nullptr && calls.proxyGetVersion != nullptr;
+    if (!whole && OnWayland())
+        g_calls.Missing("Wayland client library loaded with the calls the program makes");
     return whole ? &calls : nullptr;
 }
 

@@ -1,17 +1,13 @@
-// The toolkit's own Wayland objects, for the few requests the program must
+// The toolkit's own Wayland connection, for the few requests the program must
 // make itself, at a moment the toolkit would not make them.
 #pragma once
 
 #include <wayland-client-core.h>
 
-class QByteArray;
-class QWindow;
-
 namespace winsys {
 
-// The toolkit's Wayland object of that name ("wl_display"), or the window's
-// ("xdg_toplevel") when a window is given; null on any other platform.
-void* WaylandObject(const QByteArray& name, QWindow* window = nullptr);
+// The toolkit's Wayland display; null on any other platform.
+wl_display* WaylandDisplay();
 
 // The Wayland client library's calls that the program makes. The program does
 // not link the library, so that on X11 it is never loaded; the toolkit's

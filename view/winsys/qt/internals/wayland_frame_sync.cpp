@@ -1,6 +1,7 @@
-#include "view/winsys/qt/qt_frame_sync.h"
+#include "view/winsys/qt/internals/wayland_frame_sync.h"
 
-#include <QByteArray>
+#if VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
@@ -8,17 +9,18 @@
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
-#include <dlfcn.h>
-
+#include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/qt_wayland.h"
 
-namespace winsys {
+namespace winsys::internals {
 namespace {
 
 // As long as the toolkit itself waits for an answer before it takes a window
 // for hidden: a compositor that shows the window answers within a frame or
 // two, and one that does not show it sends no answer that could collide.
 constexpr int kAnswerMilliseconds = 100;
+
+Probe g_probe{"wayland_frame_sync", "windows hide without waiting for their last frame's answer"};
 
 // The toolkit's own wait for a window's frame answer, which it uses before it
 // swaps a window's buffers: it returns once its frame thread has taken the
@@ -27,15 +29,9 @@ constexpr int kAnswerMilliseconds = 100;
 using WaitForFrame = bool (*)(QObject* window, int milliseconds);
 
 WaitForFrame ToolkitWait() {
-    static const WaitForFrame wait = [] {
-        void* library = dlopen("libQt6WaylandClient.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (library == nullptr)
-            return WaitForFrame{};
-        auto* found = reinterpret_cast<WaitForFrame>(
-            dlsym(library, "_ZN15QtWaylandClient14QWaylandWindow16waitForFrameSyncEi"));
-        dlclose(library);
-        return found;
-    }();
+    static const auto wait = reinterpret_cast<WaitForFrame>(
+        ToolkitFunction("libQt6WaylandClient.so.6",
+                        "_ZN15QtWaylandClient14QWaylandWindow16waitForFrameSyncEi", g_probe));
     return wait;
 }
 
@@ -46,14 +42,16 @@ void AwaitLastFrame(QWindow* window) {
     // The toolkit's Wayland window is a QObject first and a platform window
     // second, so its QObject part starts where the window does.
     auto* object = dynamic_cast<QObject*>(platform);
-    if (object == nullptr || !object->inherits("QtWaylandClient::QWaylandWindow"))
+    if (object == nullptr || !object->inherits("QtWaylandClient::QWaylandWindow")) {
+        g_probe.Missing("QtWaylandClient::QWaylandWindow behind its windows");
         return;
+    }
     const WaitForFrame wait = ToolkitWait();
     if (wait == nullptr)
         return;
     // The frame may still wait in the connection's buffer, which only the
     // main thread's event loop would send.
-    auto* display = static_cast<wl_display*>(WaylandObject(QByteArrayLiteral("wl_display")));
+    wl_display* display = WaylandDisplay();
     if (const WaylandCalls* wayland = Wayland(); display != nullptr && wayland != nullptr)
         wayland->displayFlush(display);
     wait(object, kAnswerMilliseconds);
@@ -84,9 +82,13 @@ private:
 } // namespace
 
 void SyncFramesBeforeHiding() {
-    if (WaylandObject(QByteArrayLiteral("wl_display")) == nullptr)
+    // Looked for at start, so that a release without the wait says so at
+    // once, not at the first window that hides.
+    if (WaylandDisplay() == nullptr || ToolkitWait() == nullptr)
         return;
     qGuiApp->installEventFilter(new HideWatch(qGuiApp));
 }
 
-} // namespace winsys
+} // namespace winsys::internals
+
+#endif

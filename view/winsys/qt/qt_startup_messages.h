@@ -1,0 +1,31 @@
+// What the program says about the display as it starts and while it runs.
+// Until the toolkit has started, its messages are held back: a display that
+// cannot be opened makes it talk at length and then abort, and the user gets
+// one line instead.
+#pragma once
+
+#include <QByteArray>
+
+namespace winsys {
+
+// Whether the toolkit will take the Wayland platform, as it reads the
+// environment.
+bool UsesWayland();
+
+// The display the toolkit connects to, as the messages name it: "display ':0'"
+// or "Wayland display 'wayland-0'"; empty when none is set.
+QByteArray DisplayName();
+
+// Says "velmora: REASON" on standard error and ends the program with status 1.
+[[noreturn]] void Fail(const QByteArray& reason);
+
+// Takes the toolkit's messages from here on, holding them back until
+// EndStartUp. Reads the -platform argument, which the toolkit prefers to
+// QT_QPA_PLATFORM. The handler may run on any thread.
+void HoldBackStartUpMessages(int argc, char** argv);
+
+// The toolkit has started: what it said on the way is written out, and its
+// messages go on to the handler that was there before.
+void EndStartUp();
+
+} // namespace winsys
