@@ -270,6 +270,10 @@ class Session(Screen, Input, AccessibilityBus):
         except subprocess.TimeoutExpired:
             raise Failure("velmora is still running %d s after %s" % (within, after))
         check(status == 0, "velmora ended with status %d after %s" % (status, after))
+        # Every workaround of the toolkit's internals found what it reaches for.
+        missing = [line for line in self.program_output().splitlines()
+                   if line.startswith("velmora: the toolkit has no ")]
+        check(not missing, "velmora went without workarounds: %s" % missing)
 
 
 class WithoutSharedMemory(Session):
