@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -88,29 +87,13 @@ std::unique_ptr<ShmPresenter> QtBackend::MakePresenter(double scale, std::string
 }
 
 void QtBackend::RunModal(CWnd& wnd) {
-    QtNativeWindow* window = WindowOf(wnd);
-    if (window == nullptr)
-        return;
-    if (window->modalEndPending) {
-        window->modalEndPending = false;
-        return;
-    }
-    QEventLoop loop;
-    window->modalLoop = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    // The window may have been destroyed while the loop ran.
-    if (WindowOf(wnd) == window)
-        window->modalLoop = nullptr;
+    if (QtNativeWindow* window = WindowOf(wnd))
+        window->Modal().Run();
 }
 
 void QtBackend::EndModal(CWnd& wnd) {
-    QtNativeWindow* window = WindowOf(wnd);
-    if (window == nullptr)
-        return;
-    if (window->modalLoop != nullptr)
-        window->modalLoop->exit();
-    else
-        window->modalEndPending = true;
+    if (QtNativeWindow* window = WindowOf(wnd))
+        window->Modal().End();
 }
 
 void QtBackend::RequestPaint(CWnd& wnd) {

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -133,8 +132,6 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
 }
 
 QtNativeWindow::~QtNativeWindow() {
-    if (modalLoop != nullptr)
-        modalLoop->exit();
     // Nothing may reach the CWnd from here on, so the widgets let go of it
     // first. Only then does the window hide, while its widgets are whole:
     // hiding ends a hold and gives the windows a modal box blocked back

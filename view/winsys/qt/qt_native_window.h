@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "view/winsys/backend.h"
+#include "view/winsys/qt/qt_modal_run.h"
 #include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 
-class QEventLoop;
 class QMenu;
 class QMenuBar;
 
@@ -61,9 +61,8 @@ public:
     // Null when the toolkit paints the picture, and until the window is first shown.
     ShmPresenter* Presenter() const { return m_presenter.get(); }
 
-    // The modal run of this window, while one is going on.
-    QEventLoop* modalLoop = nullptr;
-    bool modalEndPending = false;
+    // The window's modal run; it ends as the window goes.
+    ModalRun& Modal() { return m_modal; }
 
 private:
     void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
@@ -87,6 +86,7 @@ private:
     bool m_appWindow = false;
     bool m_showsSurface = false;
     bool m_presenterChosen = false;
+    ModalRun m_modal;
 };
 
 } // namespace winsys
