@@ -206,7 +206,7 @@ TEST_F(QtAccessibleTest, PressMakesOneStepAndTheFocusedStateFollowsTheKeyboard) 
         EXPECT_NE(client->grab().toImage(), was) << "the step is on screen";
         auto& timers = static_cast<winsys::QtTimers&>(backend.Timers());
         for (UINT_PTR id = 1; id <= 6; ++id)
-            EXPECT_EQ(timers.Find(dlg, id), nullptr) << id;
+            EXPECT_FALSE(timers.Stop(dlg, id)) << "no hold runs: " << id;
 
         // The first button has the focus, and Tab moves it on.
         ASSERT_TRUE(client->hasFocus());

@@ -1156,38 +1156,50 @@ TEST_F(QtBackendTest, IconMetricsAreInLogicalPixels) {
 
 // Timers: the bookkeeping and the dispatch of a tick; their pace is the toolkit's.
 
+// The service's running timers: its children, less those stopped and on
+// their way out.
+std::vector<QTimer*> Running(const winsys::QtTimers& timers) {
+    std::vector<QTimer*> running;
+    for (QTimer* timer : timers.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->isActive())
+            running.push_back(timer);
+    return running;
+}
+
 TEST_F(QtBackendTest, TimersAreKeyedByWindowAndId) {
     winsys::QtTimers& timers = static_cast<winsys::QtTimers&>(backend.Timers());
     TestDlg a(kMainId);
     TestDlg b(kMainId);
 
     timers.Start(a, 1, 100);
-    QTimer* t = timers.Find(a, 1);
-    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(Running(timers).size(), 1u);
+    QTimer* t = Running(timers).front();
     EXPECT_TRUE(t->isActive());
     EXPECT_EQ(t->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(t->interval(), 100);
 
     // Starting again restarts the same timer with the new period.
     timers.Start(a, 1, 250);
-    EXPECT_EQ(timers.Find(a, 1), t);
+    EXPECT_EQ(Running(timers), std::vector<QTimer*>{t});
     EXPECT_EQ(t->interval(), 250);
     timers.Start(a, 1, 1);
     EXPECT_EQ(t->interval(), 10);
 
-    EXPECT_EQ(timers.Find(b, 1), nullptr);
+    // Stopping a timer that does not run stops nothing.
+    EXPECT_FALSE(timers.Stop(b, 1));
+    EXPECT_EQ(Running(timers), std::vector<QTimer*>{t});
     EXPECT_TRUE(timers.Stop(a, 1));
     EXPECT_FALSE(timers.Stop(a, 1));
     EXPECT_FALSE(timers.Stop(a, 7));
-    EXPECT_EQ(timers.Find(a, 1), nullptr);
+    EXPECT_TRUE(Running(timers).empty());
 
     timers.Start(a, 2, 100);
     timers.Start(a, 3, 100);
     timers.Start(b, 2, 100);
     timers.StopAll(a);
-    EXPECT_EQ(timers.Find(a, 2), nullptr);
-    EXPECT_EQ(timers.Find(a, 3), nullptr);
-    EXPECT_NE(timers.Find(b, 2), nullptr);
+    EXPECT_FALSE(timers.Stop(a, 2));
+    EXPECT_FALSE(timers.Stop(a, 3));
+    EXPECT_EQ(Running(timers).size(), 1u);
     EXPECT_TRUE(timers.Stop(b, 2));
 }
 
@@ -1195,8 +1207,13 @@ TEST_F(QtBackendTest, ATickSendsWmTimerWithTheId) {
     winsys::QtTimers& timers = static_cast<winsys::QtTimers&>(backend.Timers());
     TestDlg a(kMainId);
     timers.Start(a, 5, 100);
-    timers.Start(a, 6, 100);
-    ASSERT_TRUE(QMetaObject::invokeMethod(timers.Find(a, 6), "timeout"));
+    // Told apart from the other by its period.
+    timers.Start(a, 6, 200);
+    const std::vector<QTimer*> running = Running(timers);
+    const auto six = std::find_if(running.begin(), running.end(),
+                                  [](const QTimer* t) { return t->interval() == 200; });
+    ASSERT_NE(six, running.end());
+    ASSERT_TRUE(QMetaObject::invokeMethod(*six, "timeout"));
     const auto ticks = a.Received(WM_TIMER);
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].wParam, 6u);
@@ -1209,11 +1226,12 @@ TEST_F(QtBackendTest, DestroyingTheWindowStopsItsTimers) {
     RunModal(dlg, [&](TestDlg& d) {
         d.SetTimer(1, 100);
         d.SetTimer(4, 100);
-        EXPECT_NE(timers.Find(d, 4), nullptr);
+        EXPECT_EQ(Running(timers).size(), 2u);
         d.EndDialog(IDOK);
     });
-    EXPECT_EQ(timers.Find(dlg, 1), nullptr);
-    EXPECT_EQ(timers.Find(dlg, 4), nullptr);
+    EXPECT_FALSE(timers.Stop(dlg, 1));
+    EXPECT_FALSE(timers.Stop(dlg, 4));
+    EXPECT_TRUE(Running(timers).empty());
 }
 
 } // namespace

@@ -9,12 +9,9 @@
 
 namespace winsys {
 
-QtTimers::QtTimers() : m_owner(std::make_unique<QObject>()) {}
+QtTimers::QtTimers() = default;
 
-QtTimers::~QtTimers() {
-    m_timers.clear();
-    m_owner.reset();
-}
+QtTimers::~QtTimers() = default;
 
 void QtTimers::Start(CWnd& wnd, UINT_PTR id, UINT periodMs) {
     const int period =
@@ -24,7 +21,7 @@ void QtTimers::Start(CWnd& wnd, UINT_PTR id, UINT periodMs) {
         it->second->start(period);
         return;
     }
-    auto* timer = new QTimer(m_owner.get());
+    auto* timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     CWnd* target = &wnd;
     QObject::connect(timer, &QTimer::timeout, timer,
@@ -51,11 +48,6 @@ void QtTimers::StopAll(CWnd& wnd) {
             ++it;
         }
     }
-}
-
-QTimer* QtTimers::Find(const CWnd& wnd, UINT_PTR id) const {
-    auto it = m_timers.find(std::make_pair(&wnd, id));
-    return it != m_timers.end() ? it->second : nullptr;
 }
 
 void QtTimers::Retire(QTimer* timer) {

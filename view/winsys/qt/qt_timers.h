@@ -1,11 +1,11 @@
 // Window timers on the toolkit's precise timers, which keep their schedule
-// rather than drifting by the time each tick takes.
+// rather than drifting by the time each tick takes. The service is the
+// parent of every timer, so none outlives it.
 #pragma once
 
 #include <QObject>
 
 #include <map>
-#include <memory>
 #include <utility>
 
 #include "view/winsys/backend.h"
@@ -14,7 +14,7 @@ class QTimer;
 
 namespace winsys {
 
-class QtTimers : public TimerService {
+class QtTimers : public QObject, public TimerService {
 public:
     QtTimers();
     ~QtTimers() override;
@@ -23,14 +23,9 @@ public:
     bool Stop(CWnd& wnd, UINT_PTR id) override;
     void StopAll(CWnd& wnd) override;
 
-    // The running timer, or null; for tests.
-    QTimer* Find(const CWnd& wnd, UINT_PTR id) const;
-
 private:
     void Retire(QTimer* timer);
 
-    // Parent of every timer, so none outlives the service.
-    std::unique_ptr<QObject> m_owner;
     std::map<std::pair<const CWnd*, UINT_PTR>, QTimer*> m_timers;
 };
 
