@@ -2,12 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <xcb/shm.h>
-#include <xcb/xcb.h>
 
 #include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace winsys {
 namespace {
@@ -46,12 +46,35 @@ int BitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
     return 0;
 }
 
+// Why xcb_connect gave a broken connection.
+std::string ConnectionErrorText(int error) {
+    switch (error) {
+    case XCB_CONN_ERROR:
+        return "a socket or stream error";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return "no memory for it";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "the display's name does not parse";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return "the display has no such screen";
+    default:
+        return "error " + std::to_string(error);
+    }
+}
+
 bool LittleEndian() {
     const std::uint32_t one = 1;
     return *reinterpret_cast<const unsigned char*>(&one) == 1;
 }
 
 } // namespace
+
+std::string XErrorText(const xcb_generic_error_t* error) {
+    if (error == nullptr)
+        return "no answer came";
+    return "X error " + std::to_string(error->error_code) + ", request " +
+           std::to_string(error->major_code) + "." + std::to_string(error->minor_code);
+}
 
 ShmDisplay::ShmDisplay(xcb_connection_t* connection) : m_connection(connection) {}
 
@@ -70,8 +93,9 @@ std::unique_ptr<ShmDisplay> ShmDisplay::Open(void* xlibDisplay, std::string& why
     xcb_connection_t* connection = xcb_connect(name, &screenNumber);
     // The object owns the connection from here, broken or not.
     std::unique_ptr<ShmDisplay> display(new ShmDisplay(connection));
-    if (xcb_connection_has_error(connection) != 0) {
-        whyNot = "cannot connect to the display a second time";
+    if (const int error = xcb_connection_has_error(connection); error != 0) {
+        whyNot = "cannot connect to the display a second time (xcb_connect: " +
+                 ConnectionErrorText(error) + ")";
         return nullptr;
     }
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
@@ -80,11 +104,16 @@ std::unique_ptr<ShmDisplay> ShmDisplay::Open(void* xlibDisplay, std::string& why
         return nullptr;
     }
     // Attaching a file descriptor came with version 1.2.
+    xcb_generic_error_t* error = nullptr;
     xcb_shm_query_version_reply_t* version =
-        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), &error);
+    if (version == nullptr) {
+        whyNot = "the display does not tell its MIT-SHM version (" + XErrorText(error) + ")";
+        std::free(error);
+        return nullptr;
+    }
     const bool fds =
-        version != nullptr && (version->major_version > 1 ||
-                               (version->major_version == 1 && version->minor_version >= 2));
+        version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
     std::free(version);
     if (!fds) {
         whyNot = "the display's MIT-SHM extension takes no file descriptors";

@@ -5,13 +5,17 @@
 // and events are this backend's alone. Only the main thread uses it.
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
-struct xcb_connection_t;
-
 namespace winsys {
+
+// How a request's failure reads in a reason: the X error's code and the
+// request's major and minor opcodes, or, for null, that no answer came.
+std::string XErrorText(const xcb_generic_error_t* error);
 
 class ShmDisplay {
 public:

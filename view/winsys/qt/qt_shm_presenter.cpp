@@ -14,6 +14,14 @@
 #include "view/winsys/qt/qt_shm_display.h"
 
 namespace winsys {
+namespace {
+
+// A failed system call, by its name and errno's text.
+std::string CallFailed(const char* call) {
+    return std::string(call) + ": " + std::strerror(errno);
+}
+
+} // namespace
 
 ShmPresenter::~ShmPresenter() {
     Free();
@@ -48,14 +56,17 @@ Pixel* ShmPresenter::Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(Pixel);
     const int fd = memfd_create("velmora-surface", MFD_CLOEXEC);
     if (fd < 0) {
-        m_whyNot = std::string("cannot create the shared memory: ") + std::strerror(errno);
+        m_whyNot = "cannot create the shared memory (" + CallFailed("memfd_create") + ")";
         return nullptr;
     }
-    void* mapped = MAP_FAILED;
-    if (ftruncate(fd, off_t(bytes)) == 0)
-        mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ftruncate(fd, off_t(bytes)) != 0) {
+        m_whyNot = "cannot size the shared memory (" + CallFailed("ftruncate") + ")";
+        close(fd);
+        return nullptr;
+    }
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) {
-        m_whyNot = std::string("cannot map the shared memory: ") + std::strerror(errno);
+        m_whyNot = "cannot map the shared memory (" + CallFailed("mmap") + ")";
         close(fd);
         return nullptr;
     }
@@ -64,9 +75,8 @@ Pixel* ShmPresenter::Allocate(std::size_t count) {
     const std::uint32_t segment = xcb_generate_id(c);
     xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 1));
     if (error != nullptr || m_display.Broken()) {
-        m_whyNot = "the display cannot attach the shared memory";
-        if (error != nullptr)
-            m_whyNot += " (X error " + std::to_string(error->error_code) + ")";
+        m_whyNot = "the display cannot attach the shared memory (" +
+                   (error != nullptr ? XErrorText(error) : "the connection broke") + ")";
         std::free(error);
         munmap(mapped, bytes);
         return nullptr;
@@ -85,15 +95,20 @@ bool ShmPresenter::Fits(xcb_connection_t* owner, std::uint32_t window) {
         owner, xcb_get_window_attributes(owner, window), &errors[0]);
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(owner, xcb_get_geometry(owner, window), &errors[1]);
-    const bool fits = attributes != nullptr && geometry != nullptr &&
-                      attributes->visual == m_display.Visual() &&
-                      geometry->depth == m_display.Depth();
+    bool fits = false;
+    if (attributes == nullptr)
+        m_whyNot =
+            "the display does not tell the window's attributes (" + XErrorText(errors[0]) + ")";
+    else if (geometry == nullptr)
+        m_whyNot = "the display does not tell the window's depth (" + XErrorText(errors[1]) + ")";
+    else if (attributes->visual != m_display.Visual() || geometry->depth != m_display.Depth())
+        m_whyNot = "the window's visual is not the screen's";
+    else
+        fits = true;
     std::free(attributes);
     std::free(geometry);
     std::free(errors[0]);
     std::free(errors[1]);
-    if (!fits)
-        m_whyNot = "the window's visual is not the screen's";
     return fits;
 }
 
