@@ -62,30 +62,6 @@ std::unique_ptr<NativeWindow> QtBackend::CreateDialogWindow(CWnd& wnd, const Dia
         *this, wnd, tmpl, surface, static_cast<QtNativeWindow*>(owner), DefaultDialogUnits());
 }
 
-std::unique_ptr<ShmPresenter> QtBackend::MakePresenter(double scale, std::string& whyNot) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        whyNot = "the platform is " + QGuiApplication::platformName().toStdString() + ", not X11";
-        return nullptr;
-    }
-    if (scale != 1.0) {
-        whyNot = "the window is shown at a scale of " + QString::number(scale).toStdString();
-        return nullptr;
-    }
-    if (!m_shmTried) {
-        m_shmTried = true;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (qEnvironmentVariableIsSet("QT_X11_NO_MITSHM"))
-            m_shmWhyNot = "QT_X11_NO_MITSHM is set";
-        else
-            m_shm = ShmDisplay::Open(x11 != nullptr ? x11->display() : nullptr, m_shmWhyNot);
-    }
-    if (m_shm == nullptr) {
-        whyNot = m_shmWhyNot;
-        return nullptr;
-    }
-    return std::make_unique<ShmPresenter>(*m_shm);
-}
-
 void QtBackend::RunModal(CWnd& wnd) {
     if (QtNativeWindow* window = WindowOf(wnd))
         window->Modal().Run();

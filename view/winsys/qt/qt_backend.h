@@ -6,12 +6,10 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "view/winsys/backend.h"
 #include "view/winsys/qt/qt_native_window.h"
-#include "view/winsys/qt/qt_shm_display.h"
-#include "view/winsys/qt/qt_shm_presenter.h"
+#include "view/winsys/qt/qt_picture_output_factory.h"
 #include "view/winsys/qt/qt_timers.h"
 #include "view/winsys/surface.h"
 
@@ -39,19 +37,13 @@ public:
     // The base units of the toolkit's default user-interface font.
     static DialogUnits DefaultDialogUnits();
 
-    // A presenter for a window shown at `scale` device pixels per logical
-    // one: on X11 with MIT-SHM at scale 1, unless QT_X11_NO_MITSHM, the
-    // toolkit's own switch against the extension, is set. Null otherwise,
-    // with the reason in `whyNot`.
-    std::unique_ptr<ShmPresenter> MakePresenter(double scale, std::string& whyNot);
+    // How the windows show their pictures.
+    PictureOutputFactory& PictureOutputs() { return m_pictureOutputs; }
 
 private:
     QtTimers m_timers;
     std::optional<Font> m_font;
-    // The connection that the presenters share, made for the first of them.
-    std::unique_ptr<ShmDisplay> m_shm;
-    bool m_shmTried = false;
-    std::string m_shmWhyNot;
+    PictureOutputFactory m_pictureOutputs;
 };
 
 } // namespace winsys

@@ -5,21 +5,18 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
+#include <utility>
 
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_accessible_parts.h"
-#include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/types.h"
@@ -74,8 +71,7 @@ UINT VirtualKey(int key) {
 
 QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface, QSize size,
                                bool showsSurface)
-    : QWidget(&window), m_window(&window), m_surface(&surface), m_presenter(nullptr),
-      m_showsSurface(showsSurface) {
+    : QWidget(&window), m_window(&window), m_surface(&surface), m_showsSurface(showsSurface) {
     setFixedSize(size);
     if (m_showsSurface) {
         // The picture covers every pixel, so nothing is erased before painting.
@@ -84,31 +80,25 @@ QtClientWidget::QtClientWidget(QtTopLevelWidget& window, const Surface& surface,
     }
 }
 
-void QtClientWidget::SetPresenter(ShmPresenter* presenter) {
-    m_presenter = presenter;
-    if (presenter != nullptr) {
+void QtClientWidget::SetOutput(std::unique_ptr<PictureOutput> output) {
+    m_output = std::move(output);
+    const bool ownWindow = m_output != nullptr && m_output->NeedsOwnWindow();
+    if (ownWindow) {
         // A window of its own, whose exposures still come as paint events,
         // but with no painter and no backing store behind them.
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-    setAttribute(Qt::WA_PaintOnScreen, presenter != nullptr);
+    setAttribute(Qt::WA_PaintOnScreen, ownWindow);
 }
 
 QPaintEngine* QtClientWidget::paintEngine() const {
-    return m_presenter != nullptr ? nullptr : QWidget::paintEngine();
+    return m_output != nullptr && m_output->NeedsOwnWindow() ? nullptr : QWidget::paintEngine();
 }
 
 void QtClientWidget::Present() {
-    if (m_presenter == nullptr) {
-        repaint();
-        return;
-    }
-    // A window that is not on screen, minimised say, is presented again when
-    // it is exposed.
-    const QWindow* handle = windowHandle();
-    if (m_surface != nullptr && handle != nullptr && handle->isExposed())
-        m_presenter->Put(std::uint32_t(internalWinId()), m_surface->width, m_surface->height);
+    if (m_output != nullptr)
+        m_output->Present();
 }
 
 int QtClientWidget::Scale() const {
@@ -188,34 +178,8 @@ void QtClientWidget::PressPart(int part) {
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {
-    if (!m_showsSurface)
-        return;
-    if (m_presenter != nullptr) {
-        // The window is exposed: the surface is whole between frames.
-        Present();
-        return;
-    }
-    QPainter painter(this);
-    const Surface* s = m_surface;
-    if (s == nullptr || s->width <= 0 || s->height <= 0 ||
-        s->pixels.size() < std::size_t(s->width) * std::size_t(s->height)) {
-        painter.fillRect(rect(), Qt::white);
-        return;
-    }
-    // The surface is shown in place, without a copy.
-    const QImage image(reinterpret_cast<const uchar*>(s->pixels.data()), s->width, s->height,
-                       qsizetype(s->width) * 4, QImage::Format_RGB32);
-    const qreal dpr = devicePixelRatioF();
-    const int scale = Scale();
-    // On whole device pixels of the window, wherever the widget starts.
-    const QPointF start = (QPointF(PictureOrigin()) - DeviceCorner()) / dpr;
-    const QRectF target(start.x(), start.y(), s->width * scale / dpr, s->height * scale / dpr);
-    if (!target.contains(QRectF(rect())))
-        painter.fillRect(rect(), Qt::white);
-    // Without smooth transformation each surface pixel becomes a block of
-    // whole device pixels.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
+    if (m_output != nullptr)
+        m_output->Expose();
 }
 
 void QtClientWidget::mousePressEvent(QMouseEvent* event) {
@@ -312,7 +276,7 @@ void QtClientWidget::Detach() {
     StopHold();
     m_window = nullptr;
     m_surface = nullptr;
-    m_presenter = nullptr;
+    m_output.reset();
 }
 
 void QtClientWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,16 +11,17 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "view/winsys/accessible.h"
+#include "view/winsys/qt/qt_picture_output.h"
 
 namespace winsys {
 
 struct Surface;
 class QtTopLevelWidget;
-class ShmPresenter;
 
 class QtClientWidget : public QWidget {
     Q_OBJECT
@@ -30,10 +31,10 @@ public:
 
     // Puts the surface on screen now.
     void Present();
-    // With a presenter, the widget becomes a native window that the toolkit
-    // never paints: the presenter puts the surface into it. Null: the
-    // toolkit paints the surface from here on.
-    void SetPresenter(ShmPresenter* presenter);
+    // What shows the surface from now on (qt_picture_output.h); none, and
+    // nothing is shown, until the window is first shown. The widget becomes
+    // a native window of its own if the output needs one.
+    void SetOutput(std::unique_ptr<PictureOutput> output);
     QPaintEngine* paintEngine() const override;
 
     // The client pixel under a position in this widget's logical coordinates:
@@ -41,6 +42,11 @@ public:
     QPoint ToClient(QPointF position) const;
     // Device pixels per surface pixel: whole numbers only, so the picture stays crisp.
     int Scale() const;
+    // The widget's corner in device pixels of its window: a fraction on a
+    // screen scaled by a fraction, below a menu bar of an odd height.
+    QPointF DeviceCorner() const;
+    // Where the picture starts, in whole device pixels of the window.
+    QPoint PictureOrigin() const;
     // The button-up that will never come: the pointer grab is gone while the
     // left button is held, so the window ends the hold itself, once.
     void EndHold();
@@ -48,9 +54,9 @@ public:
     // menu, a popup, a modal box) that leaves the pointer with the window and
     // the hold goes on; to another program it may have taken the pointer.
     void FocusLeft();
-    // The window is being torn down: a hold ends without a message, and the
-    // widget no longer reaches the top-level widget, the surface or the
-    // presenter.
+    // The window is being torn down: a hold ends without a message, the
+    // widget no longer reaches the top-level widget or the surface, and its
+    // output goes, before the window does.
     void Detach();
 
     // Where a client rectangle is shown, in the screen's logical pixels.
@@ -76,11 +82,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The widget's corner in device pixels of its window: a fraction on a
-    // screen scaled by a fraction, below a menu bar of an odd height.
-    QPointF DeviceCorner() const;
-    // Where the picture starts, in whole device pixels of the window.
-    QPoint PictureOrigin() const;
     // The exact position of a mouse event in this widget's logical coordinates;
     // the event's own position is rounded to a logical pixel.
     QPointF PositionOf(const QMouseEvent& event) const;
@@ -101,7 +102,8 @@ private:
     // Null once detached.
     QtTopLevelWidget* m_window;
     const Surface* m_surface;
-    ShmPresenter* m_presenter;
+    // Destroyed before the widget's native window.
+    std::unique_ptr<PictureOutput> m_output;
     bool m_showsSurface;
     bool m_leftHeld = false;
     bool m_grabbed = false;

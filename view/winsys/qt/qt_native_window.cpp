@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -28,7 +27,6 @@
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
-#include "view/winsys/trace.h"
 
 namespace winsys {
 namespace {
@@ -77,10 +75,8 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
     surface.Resize(m_clientSize.width(), m_clientSize.height());
-    // A window that shows its surface presents it from shared memory when it
-    // can. The choice waits for the window's first show: the connection, the
-    // segment and the native child window cost start-up time that a window
-    // not yet on screen has no need of.
+    // A window without controls shows its surface, in a way chosen as the
+    // window is first shown (qt_picture_output_factory.h).
     m_showsSurface = tmpl.controls.empty();
 
     auto* layout = new QVBoxLayout(m_widget);
@@ -133,18 +129,12 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
 
 QtNativeWindow::~QtNativeWindow() {
     // Nothing may reach the CWnd from here on, so the widgets let go of it
-    // first. Only then does the window hide, while its widgets are whole:
-    // hiding ends a hold and gives the windows a modal box blocked back
-    // their input, and neither may come back through a half-destroyed widget.
+    // first, and the picture's output goes with it, before the window.
+    // Only then does the window hide, while its widgets are whole: hiding
+    // ends a hold and gives the windows a modal box blocked back their
+    // input, and neither may come back through a half-destroyed widget.
     if (m_widget != nullptr)
         m_widget->Detach();
-    // The surface keeps its picture on the heap, and the last present is
-    // done with before the segment and then the window go, so the server
-    // never reads a segment or draws into a window that is no more.
-    if (m_presenter != nullptr) {
-        m_surface.pixels.UseMemory(nullptr);
-        m_presenter.reset();
-    }
     if (m_widget == nullptr)
         return;
     m_widget->hide();
@@ -157,34 +147,11 @@ QtNativeWindow::~QtNativeWindow() {
     }
 }
 
-void QtNativeWindow::ChoosePresenter() {
-    if (!m_showsSurface || m_presenterChosen)
+void QtNativeWindow::ChoosePicture() {
+    if (!m_showsSurface || m_pictureChosen)
         return;
-    m_presenterChosen = true;
-    std::string whyNot;
-    m_presenter = m_backend.MakePresenter(m_widget->devicePixelRatioF(), whyNot);
-    if (m_presenter == nullptr) {
-        StopPresenting(whyNot);
-        return;
-    }
-    if (!m_surface.pixels.UseMemory(m_presenter.get())) {
-        StopPresenting(m_presenter->WhyNot());
-        return;
-    }
-    // The client widget gets its native window now, before the top-level
-    // window is mapped, so it appears with it.
-    m_client->SetPresenter(m_presenter.get());
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || !m_presenter->Fits(x11->connection(), std::uint32_t(m_client->winId())))
-        StopPresenting(x11 == nullptr ? "the toolkit's X connection is not to be had"
-                                      : m_presenter->WhyNot());
-}
-
-void QtNativeWindow::StopPresenting(const std::string& why) {
-    TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + why);
-    m_surface.pixels.UseMemory(nullptr);
-    m_client->SetPresenter(nullptr);
-    m_presenter.reset();
+    m_pictureChosen = true;
+    m_backend.PictureOutputs().Choose(*m_client, m_surface);
 }
 
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
@@ -242,7 +209,7 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
 void QtNativeWindow::Show() {
     if (m_widget == nullptr)
         return;
-    ChoosePresenter();
+    ChoosePicture();
     m_widget->show();
     m_widget->raise();
     m_widget->activateWindow();
@@ -260,7 +227,7 @@ void QtNativeWindow::Minimize() {
     if (m_widget == nullptr)
         return;
     // Minimised, the window is shown all the same.
-    ChoosePresenter();
+    ChoosePicture();
     m_widget->showMinimized();
 }
 

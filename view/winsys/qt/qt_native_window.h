@@ -7,11 +7,8 @@
 #include <QPointer>
 #include <QSize>
 
-#include <memory>
-
 #include "view/winsys/backend.h"
 #include "view/winsys/qt/qt_modal_run.h"
-#include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 
 class QMenu;
@@ -58,25 +55,19 @@ public:
     QtClientWidget* Client() const { return m_client; }
     QMenuBar* MenuBar() const { return m_menuBar; }
     QMenu* SystemMenu() const { return m_systemMenu; }
-    // Null when the toolkit paints the picture, and until the window is first shown.
-    ShmPresenter* Presenter() const { return m_presenter.get(); }
 
     // The window's modal run; it ends as the window goes.
     ModalRun& Modal() { return m_modal; }
 
 private:
     void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
-    // Presents from shared memory if it can, else says why not; once, as the
-    // window is first shown.
-    void ChoosePresenter();
-    // Back to the toolkit's painting, for the reason given.
-    void StopPresenting(const std::string& why);
+    // Has the backend choose how the client widget shows the surface; once,
+    // as the window is first shown.
+    void ChoosePicture();
 
     QtBackend& m_backend;
     CWnd& m_wnd;
     Surface& m_surface;
-    // The client area's picture straight from shared memory, when it can be.
-    std::unique_ptr<ShmPresenter> m_presenter;
     QSize m_clientSize;
     QPointer<QtTopLevelWidget> m_widget;
     QtClientWidget* m_client = nullptr;
@@ -85,7 +76,7 @@ private:
     HICON m_icons[2] = {nullptr, nullptr};
     bool m_appWindow = false;
     bool m_showsSurface = false;
-    bool m_presenterChosen = false;
+    bool m_pictureChosen = false;
     ModalRun m_modal;
 };
 

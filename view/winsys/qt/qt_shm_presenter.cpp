@@ -1,5 +1,8 @@
 #include "view/winsys/qt/qt_shm_presenter.h"
 
+#include <QWidget>
+#include <QWindow>
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -12,6 +15,7 @@
 #include <limits>
 
 #include "view/winsys/qt/qt_shm_display.h"
+#include "view/winsys/surface.h"
 
 namespace winsys {
 namespace {
@@ -24,6 +28,8 @@ std::string CallFailed(const char* call) {
 } // namespace
 
 ShmPresenter::~ShmPresenter() {
+    if (m_surface.pixels.Memory() == this)
+        m_surface.pixels.UseMemory(nullptr);
     Free();
 }
 
@@ -118,6 +124,12 @@ void ShmPresenter::AwaitReaders() {
     // Most often the answer is in by now, and reading it costs no wait.
     m_display.WaitFor(m_sequence);
     m_pending = false;
+}
+
+void ShmPresenter::Present() {
+    const QWindow* handle = m_view.windowHandle();
+    if (handle != nullptr && handle->isExposed())
+        Put(std::uint32_t(m_view.internalWinId()), m_surface.width, m_surface.height);
 }
 
 void ShmPresenter::Put(std::uint32_t window, int width, int height) {

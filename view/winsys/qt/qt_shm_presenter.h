@@ -1,29 +1,36 @@
 // A window's surface in a shared-memory segment that the X server reads
 // straight from: drawing needs no copy, and presenting is one request on the
-// backend's own connection (qt_shm_display.h). The server says when it has
-// read the picture; the next drawing waits for that (AwaitReaders), so it
-// never reads a picture half drawn.
+// backend's own connection (qt_shm_display.h) into the view's own native
+// window. The server says when it has read the picture; the next drawing
+// waits for that (AwaitReaders), so it never reads a picture half drawn.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "view/winsys/qt/qt_picture_output.h"
 #include "view/winsys/surface_pixels.h"
 
+class QWidget;
 struct xcb_connection_t;
 
 namespace winsys {
 
 class ShmDisplay;
+struct Surface;
 
-class ShmPresenter final : public SurfaceMemory {
+class ShmPresenter final : public SurfaceMemory, public PictureOutput {
 public:
-    explicit ShmPresenter(ShmDisplay& display) : m_display(display) {}
-    // Waits for the last present, then lets go of the segment. Before the
-    // window goes: a present still on its way to a window already destroyed
-    // would be refused.
-    ~ShmPresenter();
+    // For `surface`, shown in `view`. The surface's pixels move into the
+    // segment once it is handed this object (SurfacePixels::UseMemory).
+    ShmPresenter(ShmDisplay& display, QWidget& view, Surface& surface)
+        : m_display(display), m_view(view), m_surface(surface) {}
+    // The surface takes its picture back onto the heap, then the last
+    // present is waited for, and then the segment goes. All before the
+    // view's window goes, which its widget destroys after this object: the
+    // server never reads a segment nor draws into a window that is no more.
+    ~ShmPresenter() override;
     ShmPresenter(const ShmPresenter&) = delete;
     ShmPresenter& operator=(const ShmPresenter&) = delete;
 
@@ -36,14 +43,23 @@ public:
     // own depth and visual. Asked on the connection that made the window,
     // so that the server has made it before the first present.
     bool Fits(xcb_connection_t* owner, std::uint32_t window);
+
+    // Puts the surface into the view's window, unless the window is not on
+    // screen: minimised, say, it is presented again as it is exposed.
+    void Present() override;
+    // The surface is whole between frames.
+    void Expose() override { Present(); }
+    bool NeedsOwnWindow() const override { return true; }
+
+private:
+    void Free();
     // Puts the picture of width x height pixels at the window's top left,
     // unless the connection is gone.
     void Put(std::uint32_t window, int width, int height);
 
-private:
-    void Free();
-
     ShmDisplay& m_display;
+    QWidget& m_view;
+    Surface& m_surface;
     Pixel* m_pixels = nullptr;
     std::size_t m_count = 0;
     std::uint32_t m_segment = 0;

@@ -1,0 +1,25 @@
+// How a client widget, the picture view, shows its CWnd's surface: either
+// the toolkit paints it as any other widget (qt_toolkit_painting.h), or the
+// X server takes it straight from shared memory (qt_shm_presenter.h). The
+// view holds one and never knows which; the choice is the factory's
+// (qt_picture_output_factory.h).
+#pragma once
+
+namespace winsys {
+
+class PictureOutput {
+public:
+    // Whatever the output set up goes with it, before the view's window.
+    virtual ~PictureOutput() = default;
+
+    // Puts the surface on screen now.
+    virtual void Present() = 0;
+    // The view's paint event: it was exposed, or asked to be painted.
+    virtual void Expose() = 0;
+    // What the output needs of the view: a native window of its own, which
+    // the toolkit never paints, with no paint engine behind its paint
+    // events; or nothing but the toolkit's own painting.
+    virtual bool NeedsOwnWindow() const = 0;
+};
+
+} // namespace winsys

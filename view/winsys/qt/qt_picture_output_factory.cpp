@@ -1,0 +1,74 @@
+#include "view/winsys/qt/qt_picture_output_factory.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+#include "view/winsys/qt/qt_client_widget.h"
+#include "view/winsys/qt/qt_shm_display.h"
+#include "view/winsys/qt/qt_shm_presenter.h"
+#include "view/winsys/qt/qt_toolkit_painting.h"
+#include "view/winsys/surface.h"
+#include "view/winsys/trace.h"
+
+namespace winsys {
+
+PictureOutputFactory::PictureOutputFactory() = default;
+
+PictureOutputFactory::~PictureOutputFactory() = default;
+
+void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
+    std::string whyNot;
+    if (PresentFromSharedMemory(view, surface, whyNot))
+        return;
+    TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
+    // A presenter already given to the view goes here, and the surface with
+    // it back onto the heap.
+    view.SetOutput(std::make_unique<ToolkitPainting>(view, surface));
+}
+
+bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface& surface,
+                                                   std::string& whyNot) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        whyNot = "the platform is " + QGuiApplication::platformName().toStdString() + ", not X11";
+        return false;
+    }
+    if (const double scale = view.window()->devicePixelRatioF(); scale != 1.0) {
+        whyNot = "the window is shown at a scale of " + QString::number(scale).toStdString();
+        return false;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!m_shmTried) {
+        m_shmTried = true;
+        if (qEnvironmentVariableIsSet("QT_X11_NO_MITSHM"))
+            m_shmWhyNot = "QT_X11_NO_MITSHM is set";
+        else
+            m_shm = ShmDisplay::Open(x11 != nullptr ? x11->display() : nullptr, m_shmWhyNot);
+    }
+    if (m_shm == nullptr) {
+        whyNot = m_shmWhyNot;
+        return false;
+    }
+    auto presenter = std::make_unique<ShmPresenter>(*m_shm, view, surface);
+    if (!surface.pixels.UseMemory(presenter.get())) {
+        whyNot = presenter->WhyNot();
+        return false;
+    }
+    // The view gets its native window now, before the top-level window is
+    // mapped, so that it appears with it.
+    ShmPresenter& shown = *presenter;
+    view.SetOutput(std::move(presenter));
+    if (x11 == nullptr) {
+        whyNot = "the toolkit's X connection is not to be had";
+        return false;
+    }
+    if (!shown.Fits(x11->connection(), std::uint32_t(view.winId()))) {
+        whyNot = shown.WhyNot();
+        return false;
+    }
+    return true;
+}
+
+} // namespace winsys

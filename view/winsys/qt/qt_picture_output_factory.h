@@ -1,0 +1,42 @@
+// The choice of how a picture view shows its surface (qt_picture_output.h),
+// made in this one place, once per window, as the window is first shown:
+// the connection, the segment and the view's native window cost start-up
+// time that a window not yet on screen has no need of.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace winsys {
+
+struct Surface;
+class QtClientWidget;
+class ShmDisplay;
+
+class PictureOutputFactory {
+public:
+    PictureOutputFactory();
+    ~PictureOutputFactory();
+    PictureOutputFactory(const PictureOutputFactory&) = delete;
+    PictureOutputFactory& operator=(const PictureOutputFactory&) = delete;
+
+    // Gives the view its output. The X server takes the surface straight
+    // from shared memory on X11 with MIT-SHM at a scale of 1, unless
+    // QT_X11_NO_MITSHM, the toolkit's own switch against the extension, is
+    // set, and when the segment can be made and the view's window takes its
+    // pictures. Otherwise the toolkit paints it, and the debug trace says why.
+    void Choose(QtClientWidget& view, Surface& surface);
+
+private:
+    // False, with the reason, when the presenter is not to be had; it may
+    // have been given to the view already.
+    bool PresentFromSharedMemory(QtClientWidget& view, Surface& surface, std::string& whyNot);
+
+    // The connection that the presenters share, made for the first of them
+    // and outliving them all.
+    std::unique_ptr<ShmDisplay> m_shm;
+    bool m_shmTried = false;
+    std::string m_shmWhyNot;
+};
+
+} // namespace winsys

@@ -1,0 +1,27 @@
+// The picture painted by the toolkit, as any other widget: the surface
+// drawn in place with a painter in the view's paint event, each surface
+// pixel a block of whole device pixels of the window.
+#pragma once
+
+#include "view/winsys/qt/qt_picture_output.h"
+
+namespace winsys {
+
+struct Surface;
+class QtClientWidget;
+
+class ToolkitPainting final : public PictureOutput {
+public:
+    ToolkitPainting(QtClientWidget& view, const Surface& surface)
+        : m_view(view), m_surface(surface) {}
+
+    void Present() override;
+    void Expose() override;
+    bool NeedsOwnWindow() const override { return false; }
+
+private:
+    QtClientWidget& m_view;
+    const Surface& m_surface;
+};
+
+} // namespace winsys
