@@ -1,14 +1,10 @@
 #include "view/winsys/qt/qt_client_widget.h"
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -24,19 +20,6 @@
 namespace winsys {
 namespace {
 
-UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    UINT flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
 // A position this close below a device pixel's edge is taken to be on it:
 // the toolkit divides the platform's whole device pixels by the scale, and
 // multiplying back can fall short by a rounding error.
@@ -44,27 +27,6 @@ constexpr qreal kDeviceSlack = 1e-6;
 
 int FloorDiv(int a, int b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
-}
-
-// The picture's own keys; 0 for the others, which go on to the window.
-UINT VirtualKey(int key) {
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return VK_TAB;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Down:
-        return VK_DOWN;
-    case Qt::Key_Space:
-        return VK_SPACE;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -190,15 +152,12 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
     // A press that is no input for the window begins no hold either.
     if (m_window == nullptr || !m_window->TakesInput())
         return;
-    m_lastPoint = ToClient(PositionOf(*event));
-    BeginHold();
-    m_window->Send(WM_LBUTTONDOWN, KeyFlags(event->buttons(), event->modifiers()),
-                   MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    m_hold.Press(ToClient(PositionOf(*event)), event->buttons(), event->modifiers());
 }
 
 void QtClientWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (m_leftHeld)
-        m_lastPoint = ToClient(PositionOf(*event));
+    if (m_hold.Held())
+        m_hold.Move(ToClient(PositionOf(*event)));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -207,14 +166,8 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    // A release whose hold was already ended is not reported twice.
-    if (!m_leftHeld)
-        return;
-    StopHold();
-    m_lastPoint = ToClient(PositionOf(*event));
-    if (m_window != nullptr)
-        m_window->Send(WM_LBUTTONUP, KeyFlags(event->buttons(), event->modifiers()),
-                       MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
+    if (m_hold.Held())
+        m_hold.Release(ToClient(PositionOf(*event)), event->buttons(), event->modifiers());
 }
 
 void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -224,56 +177,8 @@ void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
-void QtClientWidget::BeginHold() {
-    m_leftHeld = true;
-    // A popup menu opened during the hold, from the keyboard, takes the X
-    // server's grab of the press and does not give it back when it closes, so
-    // the release could go to another program. A grab of the window's own,
-    // which the toolkit hands back when its popups close, keeps the release
-    // ours; it has the effect of the server's grab otherwise. Wayland lets no
-    // window take one.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && mouseGrabber() == nullptr) {
-        grabMouse();
-        m_grabbed = true;
-    }
-    if (!m_watch)
-        m_watch =
-            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                    this, &QtClientWidget::CheckButton);
-}
-
-void QtClientWidget::StopHold() {
-    m_leftHeld = false;
-    disconnect(m_watch);
-    m_watch = {};
-    if (m_grabbed) {
-        m_grabbed = false;
-        releaseMouse();
-    }
-}
-
-void QtClientWidget::CheckButton() {
-    if (m_leftHeld && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-        EndHold();
-}
-
-void QtClientWidget::EndHold() {
-    if (!m_leftHeld)
-        return;
-    StopHold();
-    const UINT flags = KeyFlags(QGuiApplication::mouseButtons() & ~Qt::MouseButtons(Qt::LeftButton),
-                                QGuiApplication::keyboardModifiers());
-    if (m_window != nullptr)
-        m_window->Send(WM_LBUTTONUP, flags, MakePointLParam(m_lastPoint.x(), m_lastPoint.y()));
-}
-
-void QtClientWidget::FocusLeft() {
-    if (QApplication::activeWindow() == nullptr)
-        EndHold();
-}
-
 void QtClientWidget::Detach() {
-    StopHold();
+    m_hold.Stop();
     m_window = nullptr;
     m_surface = nullptr;
     m_output.reset();
@@ -289,45 +194,22 @@ void QtClientWidget::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
         m_window->SendInput(message, wParam, lParam);
 }
 
-bool QtClientWidget::SendKey(QKeyEvent* event) {
-    const UINT key = VirtualKey(event->key());
-    if (!m_showsSurface || key == 0)
-        return false;
-    if (event->type() == QEvent::KeyPress) {
-        // Alt and Control keep their meanings for the menu and the window.
-        if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
-            return false;
-        // A repeat of a held key is a key-down flagged so: the toolkit marks
-        // the release and press pairs it recognises, and a press of a key
-        // that is down already is one too (qt_key_repeat.h).
-        const bool repeat = event->isAutoRepeat() || m_keysDown.contains(key);
-        m_keysDown.insert(key);
-        SendInput(WM_KEYDOWN, key, MakeKeyLParam(1, repeat ? KF_REPEAT : 0));
-    } else if (!event->isAutoRepeat()) {
-        // Whatever the modifiers are by now: a lost release would leave a hold running.
-        m_keysDown.erase(key);
-        Send(WM_KEYUP, key, MakeKeyLParam(1, KF_REPEAT | KF_UP));
-    }
-    event->accept();
-    return true;
-}
-
 bool QtClientWidget::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::UngrabMouse:
-        EndHold();
+        m_hold.End();
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         // Before the toolkit's own handling, which would take Tab to move
         // its focus on.
-        if (SendKey(static_cast<QKeyEvent*>(event)))
+        if (m_showsSurface && m_keys.Send(*static_cast<QKeyEvent*>(event)))
             return true;
         break;
     case QEvent::WindowUnblocked:
         // A release that went unseen while a modal box was up is sent as the
         // box closes, before anything else can step the motion.
-        CheckButton();
+        m_hold.CheckButton();
         break;
     case QEvent::MouseButtonRelease:
         // The toolkit hands no input to a disabled widget, but the release of
@@ -355,15 +237,14 @@ void QtClientWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void QtClientWidget::focusOutEvent(QFocusEvent* event) {
-    // The keys' releases go elsewhere from now on.
-    m_keysDown.clear();
-    FocusLeft();
+    m_keys.FocusLeft();
+    m_hold.FocusLeft();
     Send(WM_KILLFOCUS, 0, 0);
     event->accept();
 }
 
 void QtClientWidget::hideEvent(QHideEvent* event) {
-    EndHold();
+    m_hold.End();
     QWidget::hideEvent(event);
 }
 
