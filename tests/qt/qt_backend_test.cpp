@@ -1050,17 +1050,33 @@ TEST_F(QtBackendTest, PresentPutsTheSurfaceOnScreenAtOnce) {
 }
 
 TEST_F(QtBackendTest, IconsBecomeTheWindowIcon) {
+    HICON icon = winsys::LoadIconResource(kIconId);
+    ASSERT_NE(icon, nullptr);
+    Icon other;
+    other.images.push_back(
+        {.width = 2, .height = 2, .pixels = std::vector<winsys::Pixel>(4, 0xFF0000FFu)});
+    // Twice with the same dialog: the window made anew shows the icons again.
     TestDlg dlg(kMainId);
-    RunModal(dlg, [](TestDlg& d) {
-        HICON icon = winsys::LoadIconResource(kIconId);
-        ASSERT_NE(icon, nullptr);
-        d.SetIcon(icon, TRUE);
-        d.SetIcon(icon, FALSE);
-        const QList<QSize> sizes = d.Window().Widget()->windowIcon().availableSizes();
-        EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-        EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-        d.EndDialog(IDOK);
-    });
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        RunModal(dlg, [&](TestDlg& d) {
+            QWidget* widget = d.Window().Widget();
+            d.SetIcon(icon, TRUE);
+            const qint64 shown = widget->windowIcon().cacheKey();
+            // The same icon for the other size leaves the window icon as it is.
+            d.SetIcon(icon, FALSE);
+            EXPECT_EQ(widget->windowIcon().cacheKey(), shown);
+            const QList<QSize> sizes = widget->windowIcon().availableSizes();
+            EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+            EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+            // Another one adds its images.
+            d.SetIcon(&other, FALSE);
+            EXPECT_NE(widget->windowIcon().cacheKey(), shown);
+            EXPECT_TRUE(widget->windowIcon().availableSizes().contains(QSize(2, 2)));
+            EXPECT_TRUE(widget->windowIcon().availableSizes().contains(QSize(32, 32)));
+            d.EndDialog(IDOK);
+        });
+    }
 }
 
 // The default font.

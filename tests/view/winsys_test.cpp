@@ -204,4 +204,30 @@ TEST_F(WinsysTest, SystemMenuStartsWithCloseAndReportsAppends) {
     });
 }
 
+TEST_F(WinsysTest, IconsAreTheWindowsAndGoWithIt) {
+    const Icon first;
+    const Icon second;
+    CDialog wnd(1);
+    EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr);
+    EXPECT_EQ(wnd.GetIcon(TRUE), nullptr) << "no window, no icon";
+    Run(wnd, [&] {
+        EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&first, FALSE), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&second, FALSE), &first);
+        EXPECT_EQ(wnd.GetIcon(TRUE), &first);
+        EXPECT_EQ(wnd.GetIcon(FALSE), &second);
+        EXPECT_EQ(backend.WindowOf(wnd)->Icon(true), &first);
+        EXPECT_EQ(backend.WindowOf(wnd)->Icon(false), &second);
+    });
+    EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
+    EXPECT_EQ(wnd.GetIcon(FALSE), nullptr);
+    // A window made anew starts without them, as its native window does.
+    Run(wnd, [&] {
+        EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
+        EXPECT_EQ(wnd.GetIcon(FALSE), nullptr);
+        EXPECT_EQ(backend.WindowOf(wnd)->Icon(true), nullptr);
+    });
+}
+
 } // namespace

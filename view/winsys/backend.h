@@ -35,14 +35,18 @@ public:
     virtual int ClientHeight() const = 0;
     // Puts the window's client surface on screen before returning.
     virtual void Present() = 0;
+    // The CWnd's icon of one size becomes `icon`. Told before the CWnd
+    // keeps it, so that the window finds the icons it has shown so far in
+    // the CWnd's (CWnd::GetIcon) and keeps none of its own.
     virtual void SetIcon(HICON icon, bool big) = 0;
     // The system menu changed: the backend shows it anew.
     virtual void SystemMenuChanged(const CMenu& menu) = 0;
     // The painted parts that the window describes to assistive technologies
-    // changed, or the one with the keyboard focus did (-1 for none). A
+    // changed, or the one with the keyboard focus did; the backend reads
+    // them from the CWnd (CWnd::AccessibleParts, AccessibleFocus). A
     // backend without an accessibility service has nothing to tell.
-    virtual void AccessiblePartsChanged(const std::vector<AccessiblePart>&) {}
-    virtual void AccessibleFocusChanged(int) {}
+    virtual void AccessiblePartsChanged() {}
+    virtual void AccessibleFocusChanged() {}
 };
 
 // Window timers keyed by (window, id). Ticks arrive as WM_TIMER sent to the window.

@@ -128,12 +128,11 @@ void CWnd::SystemMenuChanged() {
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
-    HICON& slot = m_icons[big ? ICON_BIG : ICON_SMALL];
-    HICON previous = slot;
-    slot = icon;
-    if (m_native != nullptr)
-        m_native->SetIcon(icon, big != FALSE);
-    return previous;
+    if (m_native == nullptr)
+        return nullptr;
+    // The native window reads the icons it had from here as it takes the new one.
+    m_native->SetIcon(icon, big != FALSE);
+    return std::exchange(m_icons[big ? ICON_BIG : ICON_SMALL], icon);
 }
 
 int CWnd::MessageBox(const char16_t* text, const char16_t* caption, UINT type) {
@@ -168,7 +167,7 @@ void CWnd::SetAccessibleParts(std::vector<winsys::AccessiblePart> parts) {
     if (m_accessibleFocus >= int(m_accessibleParts.size()))
         m_accessibleFocus = -1;
     if (m_native != nullptr)
-        m_native->AccessiblePartsChanged(m_accessibleParts);
+        m_native->AccessiblePartsChanged();
 }
 
 void CWnd::SetAccessibleFocus(int part) {
@@ -178,7 +177,7 @@ void CWnd::SetAccessibleFocus(int part) {
         return;
     m_accessibleFocus = part;
     if (m_native != nullptr)
-        m_native->AccessibleFocusChanged(part);
+        m_native->AccessibleFocusChanged();
 }
 
 SHORT GetKeyState(int virtualKey) {
@@ -203,8 +202,8 @@ bool CWnd::CreateFromTemplate(const winsys::DialogTemplate& tmpl, CWnd* owner) {
         GetSystemMenu(FALSE);
     SystemMenuChanged();
     if (!m_accessibleParts.empty()) {
-        m_native->AccessiblePartsChanged(m_accessibleParts);
-        m_native->AccessibleFocusChanged(m_accessibleFocus);
+        m_native->AccessiblePartsChanged();
+        m_native->AccessibleFocusChanged();
     }
     m_needsPaint = true;
     return true;
@@ -217,6 +216,7 @@ BOOL CWnd::DestroyWindow() {
     // down, so nothing that the teardown sets off finds it as a window.
     std::unique_ptr<winsys::NativeWindow> native = std::move(m_native);
     m_needsPaint = false;
+    m_icons[ICON_BIG] = m_icons[ICON_SMALL] = nullptr;
     // Timers die with their window.
     winsys::CurrentBackend().Timers().StopAll(*this);
     native.reset();

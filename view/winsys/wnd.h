@@ -47,6 +47,8 @@ public:
     // The system menu for changing; null when the window has none. The
     // argument asks for a reset to the default menu.
     CMenu* GetSystemMenu(BOOL revert);
+    // The window's icons, which go with it: a window made anew has none, and
+    // without a window there is none to set.
     HICON SetIcon(HICON icon, BOOL big);
     int MessageBox(const char16_t* text, const char16_t* caption = nullptr, UINT type = MB_OK);
     void EnableWindow(BOOL enable);
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<CMenu> m_systemMenu;
     bool m_hasSystemMenu = false;
     bool m_needsPaint = false;
+    // Held here only: the native window reads them.
     HICON m_icons[2] = {nullptr, nullptr};
     std::vector<winsys::AccessiblePart> m_accessibleParts;
     int m_accessibleFocus = -1;

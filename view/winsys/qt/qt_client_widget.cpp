@@ -16,6 +16,7 @@
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/types.h"
+#include "view/winsys/wnd.h"
 
 namespace winsys {
 namespace {
@@ -119,24 +120,32 @@ QRect QtClientWidget::ToScreen(const CRect& rect) const {
     return QRect(window()->mapToGlobal(QPoint(left, top)), QSize(right - left, bottom - top));
 }
 
-void QtClientWidget::SetAccessibleParts(const std::vector<AccessiblePart>& parts) {
-    m_parts = parts;
-    if (m_focusPart >= int(m_parts.size()))
-        m_focusPart = -1;
+const std::vector<AccessiblePart>& QtClientWidget::AccessibleParts() const {
+    static const std::vector<AccessiblePart> none;
+    const CWnd* wnd = m_window != nullptr ? m_window->Target() : nullptr;
+    return wnd != nullptr ? wnd->AccessibleParts() : none;
+}
+
+int QtClientWidget::AccessibleFocus() const {
+    const CWnd* wnd = m_window != nullptr ? m_window->Target() : nullptr;
+    return wnd != nullptr ? wnd->AccessibleFocus() : -1;
+}
+
+void QtClientWidget::AccessiblePartsChanged() {
     NotifyAccessiblePartsChanged(this);
 }
 
-void QtClientWidget::SetAccessibleFocus(int part) {
-    m_focusPart = part;
+void QtClientWidget::AccessibleFocusChanged() {
     NotifyAccessibleFocus(this);
 }
 
 void QtClientWidget::PressPart(int part) {
     // As a click on a control, so not while the window takes no input,
     // which SendInput sees to.
-    if (part < 0 || std::size_t(part) >= m_parts.size())
+    const std::vector<AccessiblePart>& parts = AccessibleParts();
+    if (part < 0 || std::size_t(part) >= parts.size())
         return;
-    SendInput(WM_COMMAND, MakeCommandWParam(m_parts[std::size_t(part)].commandId, BN_CLICKED), 0);
+    SendInput(WM_COMMAND, MakeCommandWParam(parts[std::size_t(part)].commandId, BN_CLICKED), 0);
 }
 
 void QtClientWidget::paintEvent(QPaintEvent*) {

@@ -65,11 +65,12 @@ public:
     void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The window's painted parts, and the one with the keyboard focus (-1
-    // for none), as the CWnd describes them.
-    void SetAccessibleParts(const std::vector<AccessiblePart>& parts);
-    void SetAccessibleFocus(int part);
-    const std::vector<AccessiblePart>& AccessibleParts() const { return m_parts; }
-    int AccessibleFocus() const { return m_focusPart; }
+    // for none), as the CWnd describes them; none once detached.
+    const std::vector<AccessiblePart>& AccessibleParts() const;
+    int AccessibleFocus() const;
+    // The CWnd described them anew, or moved the focus among them.
+    void AccessiblePartsChanged();
+    void AccessibleFocusChanged();
     // An assistive technology did the part's action.
     void PressPart(int part);
 
@@ -97,8 +98,6 @@ private:
     PictureKeys m_keys{*this};
     // Destroyed before the widget's native window.
     std::unique_ptr<PictureOutput> m_output;
-    std::vector<AccessiblePart> m_parts;
-    int m_focusPart = -1;
 };
 
 } // namespace winsys

@@ -27,6 +27,7 @@
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
+#include "view/winsys/wnd.h"
 
 namespace winsys {
 namespace {
@@ -245,15 +246,16 @@ void QtNativeWindow::Present() {
 void QtNativeWindow::SetIcon(HICON icon, bool big) {
     // The icons whose images make up the window icon: the small one only
     // when it is another icon than the big one.
-    auto sources = [this] {
-        return std::pair(m_icons[ICON_BIG],
-                         m_icons[ICON_SMALL] != m_icons[ICON_BIG] ? m_icons[ICON_SMALL] : nullptr);
+    auto sources = [](HICON bigIcon, HICON smallIcon) {
+        return std::pair(bigIcon, smallIcon != bigIcon ? smallIcon : nullptr);
     };
-    const auto before = sources();
-    m_icons[big ? ICON_BIG : ICON_SMALL] = icon;
+    // The CWnd still holds the icons shown so far.
+    const HICON shownBig = m_wnd.GetIcon(TRUE);
+    const HICON shownSmall = m_wnd.GetIcon(FALSE);
+    const auto [bigIcon, smallIcon] = big ? sources(icon, shownSmall) : sources(shownBig, icon);
     // The same icon given again for the other size changes nothing, and its
     // images are not converted and kept a second time.
-    if (m_widget == nullptr || sources() == before)
+    if (m_widget == nullptr || std::pair(bigIcon, smallIcon) == sources(shownBig, shownSmall))
         return;
     // One icon with every size of both, so the desktop picks what it needs.
     QIcon windowIcon;
@@ -263,9 +265,8 @@ void QtNativeWindow::SetIcon(HICON icon, bool big) {
         for (const Bitmap& image : each->images)
             windowIcon.addPixmap(QPixmap::fromImage(ToImage(image)));
     };
-    addImages(m_icons[ICON_BIG]);
-    if (m_icons[ICON_SMALL] != m_icons[ICON_BIG])
-        addImages(m_icons[ICON_SMALL]);
+    addImages(bigIcon);
+    addImages(smallIcon);
     m_widget->setWindowIcon(windowIcon);
     // The main window's icon stands for the program: the boxes that set none
     // of their own, the hint box and the About box, show it too.
@@ -304,14 +305,14 @@ void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
     }
 }
 
-void QtNativeWindow::AccessiblePartsChanged(const std::vector<AccessiblePart>& parts) {
+void QtNativeWindow::AccessiblePartsChanged() {
     if (m_client != nullptr)
-        m_client->SetAccessibleParts(parts);
+        m_client->AccessiblePartsChanged();
 }
 
-void QtNativeWindow::AccessibleFocusChanged(int part) {
+void QtNativeWindow::AccessibleFocusChanged() {
     if (m_client != nullptr)
-        m_client->SetAccessibleFocus(part);
+        m_client->AccessibleFocusChanged();
 }
 
 } // namespace winsys

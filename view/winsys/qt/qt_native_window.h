@@ -46,8 +46,8 @@ public:
     void Present() override;
     void SetIcon(HICON icon, bool big) override;
     void SystemMenuChanged(const CMenu& menu) override;
-    void AccessiblePartsChanged(const std::vector<AccessiblePart>& parts) override;
-    void AccessibleFocusChanged(int part) override;
+    void AccessiblePartsChanged() override;
+    void AccessibleFocusChanged() override;
 
     // For the backend and for tests.
     CWnd& Target() const { return m_wnd; }
@@ -73,7 +73,6 @@ private:
     QtClientWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_systemMenu = nullptr;
-    HICON m_icons[2] = {nullptr, nullptr};
     bool m_appWindow = false;
     bool m_showsSurface = false;
     bool m_pictureChosen = false;

@@ -35,6 +35,8 @@ public:
     // The CWnd is letting go of its window: nothing may reach it any more.
     void Detach();
     bool IsDispatching() const { return m_dispatching > 0; }
+    // The CWnd; null once detached.
+    CWnd* Target() const { return m_wnd; }
 
     void SetClient(QtClientWidget* client) { m_client = client; }
     void SetDefaultButton(QPushButton* button) { m_defaultButton = button; }
