@@ -23,12 +23,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "tests/qt/qt_support.h"
 #include "view/winsys/icon.h"
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/surface.h"
+#include "view/winsys/trace.h"
 
 namespace qttest {
 namespace {
@@ -1047,6 +1050,37 @@ TEST_F(QtBackendTest, PresentPutsTheSurfaceOnScreenAtOnce) {
         EXPECT_EQ(shown.pixel(0, 0), 0xFFFFFFFFu);
         d.EndDialog(IDOK);
     });
+}
+
+TEST_F(QtBackendTest, ThePicturesOutputIsChosenOnceAsTheWindowIsFirstShown) {
+    std::vector<std::string> lines;
+    winsys::SetTraceSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    auto said = [&lines] {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the toolkit paints the window's picture: the platform is "
+                             "offscreen, not X11") != std::string::npos;
+        });
+    };
+    TestDlg dlg(kMainId);
+    std::ptrdiff_t beforeShown = -1;
+    dlg.onInit = [&](TestDlg&) { beforeShown = said(); };
+    RunModal(dlg, [](TestDlg& d) {
+        // The toolkit paints it: the widget has no window of its own.
+        winsys::QtClientWidget* client = d.Window().Client();
+        EXPECT_FALSE(client->testAttribute(Qt::WA_NativeWindow));
+        EXPECT_FALSE(client->testAttribute(Qt::WA_PaintOnScreen));
+        // Minimised, the window is shown again, and nothing is chosen anew.
+        d.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+        d.EndDialog(IDOK);
+    });
+    // A box shows no picture of its own.
+    TestDlg box(kBoxId);
+    RunModal(box, [](TestDlg& b) { b.EndDialog(IDOK); });
+    winsys::SetTraceSink({});
+    EXPECT_EQ(beforeShown, 0);
+#if defined(VELMORA_DEBUG)
+    EXPECT_EQ(said(), 1);
+#endif
 }
 
 TEST_F(QtBackendTest, IconsBecomeTheWindowIcon) {
