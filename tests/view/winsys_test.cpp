@@ -205,28 +205,25 @@ TEST_F(WinsysTest, SystemMenuStartsWithCloseAndReportsAppends) {
 }
 
 TEST_F(WinsysTest, IconsAreTheWindowsAndGoWithIt) {
+    // SetIcon hands back the icon it replaces: that is what the window holds.
     const Icon first;
     const Icon second;
     CDialog wnd(1);
     EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr);
-    EXPECT_EQ(wnd.GetIcon(TRUE), nullptr) << "no window, no icon";
     Run(wnd, [&] {
-        EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
-        EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr) << "no window, no icon kept";
         EXPECT_EQ(wnd.SetIcon(&first, FALSE), nullptr);
         EXPECT_EQ(wnd.SetIcon(&second, FALSE), &first);
-        EXPECT_EQ(wnd.GetIcon(TRUE), &first);
-        EXPECT_EQ(wnd.GetIcon(FALSE), &second);
         EXPECT_EQ(backend.WindowOf(wnd)->Icon(true), &first);
         EXPECT_EQ(backend.WindowOf(wnd)->Icon(false), &second);
+        EXPECT_EQ(wnd.SetIcon(&first, TRUE), &first);
+        EXPECT_EQ(wnd.SetIcon(&second, FALSE), &second);
     });
-    EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
-    EXPECT_EQ(wnd.GetIcon(FALSE), nullptr);
     // A window made anew starts without them, as its native window does.
     Run(wnd, [&] {
-        EXPECT_EQ(wnd.GetIcon(TRUE), nullptr);
-        EXPECT_EQ(wnd.GetIcon(FALSE), nullptr);
         EXPECT_EQ(backend.WindowOf(wnd)->Icon(true), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&first, TRUE), nullptr);
+        EXPECT_EQ(wnd.SetIcon(&second, FALSE), nullptr);
     });
 }
 

@@ -135,6 +135,10 @@ HICON CWnd::SetIcon(HICON icon, BOOL big) {
     return std::exchange(m_icons[big ? ICON_BIG : ICON_SMALL], icon);
 }
 
+HICON CWnd::GetIcon(BOOL big) const {
+    return m_icons[big ? ICON_BIG : ICON_SMALL];
+}
+
 int CWnd::MessageBox(const char16_t* text, const char16_t* caption, UINT type) {
     std::u16string_view title = caption != nullptr ? std::u16string_view(caption) : u"";
     if (caption == nullptr && AfxGetApp() != nullptr && AfxGetApp()->m_pszAppName != nullptr)

@@ -50,6 +50,8 @@ public:
     // The window's icons, which go with it: a window made anew has none, and
     // without a window there is none to set.
     HICON SetIcon(HICON icon, BOOL big);
+    // The icon set for that size, which the native window shows.
+    HICON GetIcon(BOOL big) const;
     int MessageBox(const char16_t* text, const char16_t* caption = nullptr, UINT type = MB_OK);
     void EnableWindow(BOOL enable);
     // Marks the whole client area for repainting; a WM_PAINT follows from the loop.

@@ -41,7 +41,7 @@ bool PictureKeys::Send(QKeyEvent& event) {
             return false;
         // A repeat of a held key is a key-down flagged so: the toolkit marks
         // the release and press pairs it recognises, and a press of a key
-        // that is down already is one too (qt_key_repeat.h).
+        // that is down already is one too (internals/xkb_detectable_repeat.h).
         const bool repeat = event.isAutoRepeat() || m_down.contains(key);
         m_down.insert(key);
         m_view.SendInput(WM_KEYDOWN, key, MakeKeyLParam(1, repeat ? KF_REPEAT : 0));
