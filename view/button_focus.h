@@ -19,10 +19,12 @@
 //   the client area gains or   the mark shows or goes with it; the button and
 //   loses the focus            whether the mark is to show are kept
 //
-// Ending a Space hold as the focus goes is the controller's row: the loss
-// reaches the focus through HoldController::FocusLost. A move gives the
-// screen reader's focus to the new button. The frame is invalidated whenever
-// the visible mark changes: it appears, goes, or moves while shown.
+// Ending a Space hold as the focus goes, from the window or off the held
+// button, is the controller's row: the loss reaches the focus through
+// HoldController::FocusLost, and the controller compares Button() before and
+// after each key it hands on. A move gives the screen reader's focus to the
+// new button. The frame is invalidated whenever the visible mark changes: it
+// appears, goes, or moves while shown.
 class ButtonFocus {
 public:
     // What the focus asks of its window.

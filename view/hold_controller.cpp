@@ -59,9 +59,16 @@ void HoldController::MouseUp() {
 }
 
 void HoldController::KeyDown(UINT key, UINT flags, bool back) {
+    const int focused = m_focus.Button();
     m_focus.KeyDown(key, back);
-    if (key == VK_SPACE)
+    if (key == VK_SPACE) {
         SpaceDown(flags);
+    } else if (m_space == Space::Holding && m_focus.Button() != focused) {
+        // The held button lost the focus: its release, though Space is still
+        // down. Space's own release finds nothing running.
+        m_space = Space::Spent;
+        ReleaseButtons();
+    }
 }
 
 void HoldController::KeyUp(UINT key) {
@@ -70,14 +77,14 @@ void HoldController::KeyUp(UINT key) {
 }
 
 void HoldController::SpaceDown(UINT flags) {
-    if ((flags & KF_REPEAT) != 0 || m_spaceHeld)
+    if ((flags & KF_REPEAT) != 0 || m_space != Space::Up)
         return;
-    m_spaceHeld = true;
+    m_space = Space::Holding;
     PressButton(m_focus.Button());
 }
 
 void HoldController::SpaceUp() {
-    m_spaceHeld = false;
+    m_space = Space::Up;
     ReleaseButtons();
 }
 
@@ -86,8 +93,9 @@ void HoldController::FocusLost() {
     // Space's key-up will go elsewhere; a hold of the mouse button goes on
     // until the button's own release, also while the menu or a modal box has
     // the focus.
-    if (m_spaceHeld)
+    if (m_space == Space::Holding)
         SpaceUp();
+    m_space = Space::Up;
 }
 
 void HoldController::Tick(UINT_PTR id) {

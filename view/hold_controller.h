@@ -14,7 +14,8 @@
 extern float g_step;
 
 // The controller's state is the set of running timers (kept by the window,
-// not here), g_step, and whether Space holds a button. Event by event, as
+// not here), g_step, and Space: up, holding f (the button it went down on),
+// or spent (down, holding nothing). Event by event, as
 // (state, event) -> effect, next state:
 //
 //   state      event                 effect                                 next
@@ -31,15 +32,23 @@ extern float g_step;
 //   Running A  release outside       as above: the window system delivers   Idle
 //                                    it to the window that got the press
 //   Running A  pointer grab lost     the layer sends a release: as above    Idle
-//   any        Space down, not held  as a press on f, the button with the   as that press
-//                                    keyboard focus; Space held
-//   any        Space down, held or   none: the key's auto-repeat            unchanged
-//              flagged as a repeat
-//   any        Space up              as a release; Space not held           Idle
+//   any        Space down, the key   as a press on f, the button with the   as that press
+//              up before             keyboard focus; Space holds f
+//   any        Space down, the key   none: the key's auto-repeat, which     unchanged
+//              down already, or      starts no hold; only a fresh press
+//              flagged as a repeat   does
+//   any        Space up              as a release; Space up                 Idle
+//   any        a key moves the       as a release, as a push button's       Idle
+//              focus off f while     comes as it loses the focus; Space
+//              Space holds f         spent: down, holding nothing
+//   any        a key moves the       none: a hold of the mouse button ends  unchanged
+//              focus, Space not      with the button's own release
+//              holding
 //   any        focus lost, Space     as Space up, since its release will    Idle
-//              held                  not be seen
-//   any        focus lost, Space     none: a hold of the mouse button ends  unchanged
-//              not held              with the button's own release
+//              holding               not be seen
+//   any        focus lost, Space     none but Space up: a hold of the       unchanged
+//              not holding           mouse button ends with the button's
+//                                    own release
 //   any        Press on button i     one step of a(i) by step(i), with      unchanged
 //              (a screen reader)     g_step kept; redraw
 //   any        window destroyed      its timers die with it                 Idle
@@ -50,7 +59,8 @@ extern float g_step;
 // wherever it happens everything stops, so no release can be missed and leave
 // the shape moving. The keyboard's auto-repeat arrives as more key-downs, each
 // of which would restart the timer and so put off its tick for ever; only the
-// first key-down of a hold counts.
+// first key-down of a hold counts. A key that leaves the focus where it is,
+// an arrow at the panel's edge, leaves a Space hold running.
 //
 // Every mouse press, key-down and focus loss goes to the ButtonFocus first,
 // for the focus and its mark; the rows above are what follows.
@@ -92,8 +102,12 @@ private:
     void SpaceDown(UINT flags);
     void SpaceUp();
 
+    // Space as this window has seen it: up, down and holding the button it
+    // went down on, or down after the focus left that button, holding nothing
+    // until it is pressed again.
+    enum class Space { Up, Holding, Spent };
+
     Window& m_window;
     ButtonFocus& m_focus;
-    // Space is down and holds the button it was pressed on.
-    bool m_spaceHeld = false;
+    Space m_space = Space::Up;
 };
