@@ -133,7 +133,7 @@ TEST_F(AccessTest, EachScriptLeavesTheMarkOnItsButtonOrNone) {
             backend.PumpPaints();
             const Surface first = w.ClientSurface();
             for (const hold_rows::Event& e : row.events)
-                hold_rows::Send(w, backend.Clock(), e);
+                hold_rows::Send(w, backend, e);
             backend.PumpPaints();
             EXPECT_TRUE(
                 Same(w.ClientSurface(), row.marked < 0 ? first : WithMark(first, row.marked)));
@@ -142,18 +142,41 @@ TEST_F(AccessTest, EachScriptLeavesTheMarkOnItsButtonOrNone) {
 }
 
 TEST_F(AccessTest, TheMarkIsPartOfEveryFrameOfAHold) {
-    Run([&](CMyVelmoraDlg& w) {
-        w.SendMessage(WM_SETFOCUS);
-        Key(w, VK_DOWN);
-        w.SendMessage(WM_KEYDOWN, VK_SPACE, MakeKeyLParam(1, 0));
-        backend.Clock().Advance(100);
-        // The tick's own frame, with the cube moved, still shows the mark.
-        const Surface& s = w.ClientSurface();
-        const CRect& b = g_buttons[2];
-        EXPECT_EQ(s.At(b.left - 2, b.top - 1), kBlack);
-        EXPECT_EQ(s.At(b.left - 2, b.top - 2), kWhite);
-        w.SendMessage(WM_KEYUP, VK_SPACE, MakeKeyLParam(1, KF_REPEAT | KF_UP));
-    });
+    // Space shows the button it holds also as the first key in the window,
+    // when it holds the first button.
+    const struct {
+        const char* name;
+        std::vector<UINT> before;
+        int button;
+        int action;
+    } cases[] = {
+        {"Space alone", {}, 0, 1},
+        {"Space after Down", {VK_DOWN}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        Run([&](CMyVelmoraDlg& w) {
+            w.SendMessage(WM_SETFOCUS);
+            backend.PumpPaints();
+            const Surface first = w.ClientSurface();
+            for (UINT key : c.before)
+                Key(w, key);
+            const hold_rows::Scene start = hold_rows::Current();
+            w.SendMessage(WM_KEYDOWN, VK_SPACE, MakeKeyLParam(1, 0));
+            backend.Clock().Advance(100);
+            // The tick's own frame, with the cube moved, shows the mark.
+            EXPECT_TRUE(hold_rows::SameScene(hold_rows::Current(),
+                                             hold_rows::Reference(start, {{c.action, -10}})));
+            const Surface marked = WithMark(first, c.button);
+            const CRect& b = g_buttons[c.button];
+            for (int y = b.top - 2; y <= b.bottom + 1; ++y)
+                for (int x = b.left - 2; x <= b.right + 1; ++x)
+                    ASSERT_EQ(w.ClientSurface().At(x, y), marked.At(x, y))
+                        << "(" << x << ", " << y << ")";
+            w.SendMessage(WM_KEYUP, VK_SPACE, MakeKeyLParam(1, KF_REPEAT | KF_UP));
+        });
+    }
 }
 
 TEST_F(AccessTest, TheButtonsAreDescribedAsTwelvePushButtonsInPanelOrder) {

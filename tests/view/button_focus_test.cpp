@@ -26,7 +26,7 @@ protected:
             focus.MousePress(HitTestButton(e.At().x, e.At().y));
             break;
         case Event::Key:
-            focus.KeyDown(e.key, false);
+            focus.KeyDown(e.key, e.shift);
             break;
         case Event::FocusOut:
             focus.FocusLost();

@@ -1,5 +1,6 @@
 // The events of the shared scripts (hold_rows.h) as the messages the main
-// dialog receives, on the headless backend's manual clock.
+// dialog receives, on the headless backend's manual clock, with Shift held
+// in its key state for a key sent with it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include "res/resource.h"
 #include "tests/view/hold_rows.h"
 #include "view/winsys/framework.h"
-#include "view/winsys/headless/manual_timers.h"
+#include "view/winsys/headless/headless_backend.h"
 
 namespace hold_rows {
 
@@ -18,7 +19,7 @@ inline void Release(CWnd& w, CPoint p) {
     w.SendMessage(WM_LBUTTONUP, 0, MakePointLParam(p.x, p.y));
 }
 
-inline void Send(CWnd& w, winsys::ManualTimers& clock, const Event& e) {
+inline void Send(CWnd& w, winsys::HeadlessBackend& backend, const Event& e) {
     switch (e.kind) {
     case Event::Down:
         Press(w, e.At());
@@ -27,10 +28,12 @@ inline void Send(CWnd& w, winsys::ManualTimers& clock, const Event& e) {
         Release(w, e.At());
         break;
     case Event::Wait:
-        clock.Advance(std::uint64_t(e.ms));
+        backend.Clock().Advance(std::uint64_t(e.ms));
         break;
     case Event::Key:
+        backend.SetKeyDown(VK_SHIFT, e.shift);
         w.SendMessage(WM_KEYDOWN, e.key, MakeKeyLParam(1, e.flags));
+        backend.SetKeyDown(VK_SHIFT, false);
         break;
     case Event::KeyUp:
         w.SendMessage(WM_KEYUP, e.key, MakeKeyLParam(1, e.flags));

@@ -54,6 +54,10 @@ inline std::vector<MarkRow> MarkRows() {
         {"a click on a button shows none", {DownOn(4), UpOn(4)}, -1},
         {"Tab shows it on the button it moves to", tab, 1},
         {"Space shows it where the focus is", space, 0},
+        {"Space shows it as it goes down, before any other key", {KeyDown(VK_SPACE)}, 0},
+        {"a move while Space holds a button takes it to the new button, and the repeat leaves it",
+         {KeyDown(VK_SPACE), KeyDown(VK_TAB), KeyUp(VK_TAB), KeyRepeat(VK_SPACE), KeyUp(VK_SPACE)},
+         1},
         {"Tab round the panel comes back to the first",
          [&] {
              std::vector<Event> events;

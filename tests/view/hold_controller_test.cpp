@@ -50,7 +50,7 @@ protected:
                 window.Advance(std::uint64_t(e.ms), [&](UINT_PTR id) { hold.Tick(id); });
                 break;
             case Event::Key:
-                hold.KeyDown(e.key, e.flags, false);
+                hold.KeyDown(e.key, e.flags, e.shift);
                 break;
             case Event::KeyUp:
                 hold.KeyUp(e.key);
@@ -83,6 +83,13 @@ TEST_F(HoldControllerTest, EachStateAndEventGivesItsEffectAndNextState) {
 
 TEST_F(HoldControllerTest, SpaceHoldsTheFocusedButtonAsTheMouseButtonDoes) {
     for (const Row& row : KeyboardRows()) {
+        SCOPED_TRACE(row.name);
+        RunScript(row);
+    }
+}
+
+TEST_F(HoldControllerTest, AKeyThatMovesTheFocusOffTheButtonSpaceHoldsReleasesIt) {
+    for (const Row& row : FocusMoveRows()) {
         SCOPED_TRACE(row.name);
         RunScript(row);
     }

@@ -56,9 +56,9 @@ inline constexpr CPoint kOutside{
     -40, 900}; // a release the window system delivers from beyond the window
 
 // One event of a script: a press or a release (on a button, or at a point
-// when `button` is -1), a key going down (flagged as a repeat or not) or up,
-// the keyboard focus going or coming, a screen reader's press of a button, or
-// the clock moving on.
+// when `button` is -1), a key going down (flagged as a repeat or not, with
+// Shift or without) or up, the keyboard focus going or coming, a screen
+// reader's press of a button, or the clock moving on.
 struct Event {
     enum Kind { Down, Up, Wait, Key, KeyUp, FocusOut, FocusIn, Command } kind;
     int button;
@@ -66,6 +66,7 @@ struct Event {
     int ms;
     UINT key = 0;
     UINT flags = 0;
+    bool shift = false;
 
     // Where a press or a release happens.
     CPoint At() const { return button >= 0 ? Centre(button) : point; }
@@ -87,6 +88,9 @@ constexpr Event After(int ms) {
 }
 constexpr Event KeyDown(UINT key) {
     return {Event::Key, 0, {}, 0, key, 0};
+}
+constexpr Event ShiftKeyDown(UINT key) {
+    return {Event::Key, 0, {}, 0, key, 0, true};
 }
 // What the keyboard's auto-repeat delivers while a key stays down.
 constexpr Event KeyRepeat(UINT key) {
@@ -213,12 +217,12 @@ inline std::vector<Row> KeyboardRows() {
          {1},
          -10.0f,
          {{1, -10}}},
-        {"moving the focus during a hold leaves the hold on its button",
+        {"moving the focus off the button Space holds ends the hold",
          {DownOn(3), UpOn(3), KeyDown(VK_SPACE), After(150), KeyDown(VK_DOWN), After(100),
           KeyUp(VK_SPACE), After(500)},
          {},
          10.0f,
-         {{2, 10}, {2, 10}}},
+         {{2, 10}}},
         {"losing the focus while Space is held is a release",
          {KeyDown(VK_SPACE), After(250), FocusOut(), After(1000)},
          {},
@@ -250,6 +254,66 @@ inline std::vector<Row> KeyboardRows() {
          {1},
          -10.0f,
          {{1, -10}, {6, 10}, {1, -10}}},
+    };
+}
+
+// A key that moves the focus while Space holds a button: the held button's
+// release, as a push button's comes as it loses the focus.
+inline std::vector<Row> FocusMoveRows() {
+    // Space held on minus z (given the focus by a click) with `key` 150 ms in,
+    // the auto-repeat 300 ms later and the release 300 ms after that.
+    const auto onMinusZ = [](Event key) {
+        return std::vector<Event>{
+            DownOn(4),  UpOn(4),         KeyDown(VK_SPACE), After(150),
+            key,        KeyUp(key.key),  After(300),        KeyRepeat(VK_SPACE),
+            After(300), KeyUp(VK_SPACE), After(500)};
+    };
+    const std::vector<std::pair<int, int>> oneStep{{3, -10}};
+    return {
+        {"Tab", onMinusZ(KeyDown(VK_TAB)), {}, -10.0f, oneStep},
+        {"Shift+Tab", onMinusZ(ShiftKeyDown(VK_TAB)), {}, -10.0f, oneStep},
+        {"Right", onMinusZ(KeyDown(VK_RIGHT)), {}, -10.0f, oneStep},
+        {"Up", onMinusZ(KeyDown(VK_UP)), {}, -10.0f, oneStep},
+        {"Down", onMinusZ(KeyDown(VK_DOWN)), {}, -10.0f, oneStep},
+        {"Left at the panel's edge leaves the focus and the hold",
+         onMinusZ(KeyDown(VK_LEFT)),
+         {},
+         -10.0f,
+         std::vector(7, std::pair(3, -10))},
+        {"the hold ends with the move, Space still down",
+         {KeyDown(VK_SPACE), After(150), KeyDown(VK_TAB), After(500)},
+         {},
+         -10.0f,
+         {{1, -10}}},
+        {"a Space key-down without the repeat flag after the move starts nothing",
+         {KeyDown(VK_SPACE), After(150), KeyDown(VK_TAB), KeyDown(VK_SPACE), After(500),
+          KeyUp(VK_SPACE)},
+         {},
+         -10.0f,
+         {{1, -10}}},
+        {"a fresh Space press after the move holds the new button",
+         {KeyDown(VK_SPACE), After(150), KeyDown(VK_TAB), After(100), KeyUp(VK_SPACE),
+          KeyDown(VK_SPACE), After(200)},
+         {1},
+         10.0f,
+         {{1, -10}, {1, 10}, {1, 10}}},
+        {"a move during a hold of the mouse button leaves it running",
+         {DownOn(5), After(200), KeyDown(VK_TAB), After(300)},
+         {3},
+         10.0f,
+         std::vector(5, std::pair(3, 10))},
+        {"a move off Space's button also stops the mouse's hold beside it, as a release does",
+         {DownOn(5), After(50), KeyDown(VK_DOWN), KeyDown(VK_SPACE), After(150), KeyDown(VK_TAB),
+          After(300)},
+         {},
+         10.0f,
+         {{3, 10}, {4, 10}, {3, 10}}},
+        {"losing the focus after the move leaves a mouse hold begun since running",
+         {KeyDown(VK_SPACE), After(150), KeyDown(VK_TAB), DownOn(5), After(200), FocusOut(),
+          After(300)},
+         {3},
+         10.0f,
+         {{1, -10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}}},
     };
 }
 

@@ -38,7 +38,7 @@ void HoldTest::RunScript(const Row& row) {
         w.SendMessage(WM_SETFOCUS);
         const Scene start = Current();
         for (const Event& e : row.events)
-            Send(w, Clock(), e);
+            Send(w, backend, e);
         EXPECT_EQ(Running(Clock(), w), row.running);
         EXPECT_EQ(g_step, row.step);
         EXPECT_TRUE(SameScene(Current(), Reference(start, row.applied)));
@@ -54,6 +54,13 @@ TEST_F(HoldTest, EachStateAndEventGivesItsEffectAndNextState) {
 
 TEST_F(HoldTest, SpaceHoldsTheFocusedButtonAsTheMouseButtonDoes) {
     for (const Row& row : KeyboardRows()) {
+        SCOPED_TRACE(row.name);
+        RunScript(row);
+    }
+}
+
+TEST_F(HoldTest, AKeyThatMovesTheFocusOffTheButtonSpaceHoldsReleasesIt) {
+    for (const Row& row : FocusMoveRows()) {
         SCOPED_TRACE(row.name);
         RunScript(row);
     }
