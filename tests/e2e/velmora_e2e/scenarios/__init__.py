@@ -4,7 +4,7 @@ from .access import scenario_access
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
-from .keyboard import scenario_keys
+from .keyboard import scenario_keys, scenario_keys_space_tab
 from .present import scenario_present
 from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twins, scenario_typeahead
 
@@ -13,7 +13,7 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
-             "keys": scenario_keys, "access": scenario_access,
+             "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
              "close_held": scenario_close_held}
 # Scenarios that need a window manager on X11: to minimise and restore a

@@ -1,13 +1,13 @@
 """The keyboard alone, with real key events: the focus mark and Space held on
-a button."""
+a button, and Tab during that hold."""
 
 import time
 
 from ..checks import check
 from ..frames import check_first_frame, with_focus_mark
-from ..layout import HOLD
+from ..layout import BUTTONS, HOLD
 from ..pixels import changed_area
-from ..scene import move_x, only, steps_shown
+from ..scene import move_x, only, steps_matching, steps_shown
 
 
 def scenario_keys(s):
@@ -49,6 +49,75 @@ def scenario_keys(s):
     pressed = s.after_release()
     check(pressed.crop(*buttons) == first.crop(*buttons), "the focus mark came back after a mouse press")
     print("a mouse press took the mark away")
+
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+def mark_ring(pic, button):
+    """The pixels of the picture where the focus mark of `button` goes: the
+    outline two pixels outside it."""
+    left, top, right, bottom = BUTTONS[button]
+    return [pic.pixel(x, y) for y in range(top - 2, bottom + 2) for x in range(left - 2, right + 2)
+            if x in (left - 2, right + 1) or y in (top - 2, bottom + 1)]
+
+
+def scenario_keys_space_tab(s):
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    first = s.steady_picture()
+    check_first_frame(first)
+    rings = [(mark_ring(first, i), mark_ring(with_focus_mark(first, i), i)) for i in range(len(BUTTONS))]
+
+    def marks(pic):
+        """The buttons whose mark the picture shows; None when a ring is neither
+        with the mark nor without it."""
+        shown = []
+        for i, (without, marked) in enumerate(rings):
+            ring = mark_ring(pic, i)
+            if ring == marked:
+                shown.append(i)
+            elif ring != without:
+                return None
+        return shown
+
+    def marked_and_moving(pic):
+        found = steps_matching(pic, [], move_x, -10, most=8)
+        return marks(pic) == [0] and found and 0 not in found
+
+    # Space as the first key holds the first button, minus x, with its mark:
+    # the cube is to move only a few steps, clear of the marks' rings.
+    s.focus(main)
+    s.xdotool("keydown", "space")
+    s.picture_until("the focus mark around the minus-x button, the cube moving, with Space held",
+                    marked_and_moving,
+                    lambda pic: "shows the marks %s and %s steps of minus x"
+                    % (marks(pic), steps_matching(pic, [], move_x, -10, most=8)))
+    print("Space as the first key: the focus mark is around the minus-x button and the cube moves")
+
+    # Tab with Space still down moves the focus on and ends the hold there.
+    s.type_keys("Tab")
+    time.sleep(0.3)
+    stopped = s.picture()
+    time.sleep(0.5)
+    check(s.picture() == stopped, "the cube still moves after Tab, with Space held")
+    n = only(steps_shown(stopped, [], move_x, -10), "minus x held with Space until Tab")
+    check(n >= 1, "Space held on minus x moved the cube no step before Tab")
+    check(marks(stopped) == [1], "after Tab with Space held the marks are %s, not around plus x"
+          % (marks(stopped),))
+    print("Tab with Space held: the cube stopped after %d steps, the mark is around plus x" % n)
+
+    # Space's release then changes nothing; a fresh press holds plus x.
+    s.xdotool("keyup", "space")
+    time.sleep(0.5)
+    check(s.steady_picture() == stopped, "Space's release after Tab moved the cube")
+    s.xdotool("keydown", "space")
+    time.sleep(HOLD / 2)
+    s.xdotool("keyup", "space")
+    moved = s.after_release()
+    m = only(steps_shown(moved, [(move_x, -10, n)], move_x, 10), "Space pressed again on plus x")
+    check(m >= 2, "Space pressed again for %.1f s on plus x moved the cube %d steps" % (HOLD / 2, m))
+    print("Space pressed again: %d steps of plus x" % m)
 
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
