@@ -29,6 +29,12 @@ protected:
         Key(w, VK_TAB);
         backend.SetKeyDown(VK_SHIFT, false);
     }
+    // Gives the dialog the keyboard focus; its frame then, with no mark yet.
+    Surface FocusedFrame(CMyVelmoraDlg& w) {
+        w.SendMessage(WM_SETFOCUS);
+        backend.PumpPaints();
+        return w.ClientSurface();
+    }
     void Click(CWnd& w, CPoint p) {
         w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(p.x, p.y));
         w.SendMessage(WM_LBUTTONUP, 0, MakePointLParam(p.x, p.y));
@@ -129,9 +135,7 @@ TEST_F(AccessTest, EachScriptLeavesTheMarkOnItsButtonOrNone) {
         SCOPED_TRACE(row.name);
         ResetGlobals();
         Run([&](CMyVelmoraDlg& w) {
-            w.SendMessage(WM_SETFOCUS);
-            backend.PumpPaints();
-            const Surface first = w.ClientSurface();
+            const Surface first = FocusedFrame(w);
             for (const hold_rows::Event& e : row.events)
                 hold_rows::Send(w, backend, e);
             backend.PumpPaints();
@@ -157,9 +161,7 @@ TEST_F(AccessTest, TheMarkIsPartOfEveryFrameOfAHold) {
         SCOPED_TRACE(c.name);
         ResetGlobals();
         Run([&](CMyVelmoraDlg& w) {
-            w.SendMessage(WM_SETFOCUS);
-            backend.PumpPaints();
-            const Surface first = w.ClientSurface();
+            const Surface first = FocusedFrame(w);
             for (UINT key : c.before)
                 Key(w, key);
             const hold_rows::Scene start = hold_rows::Current();
