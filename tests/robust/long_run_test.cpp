@@ -4,6 +4,7 @@
 // which steps once more and draws the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

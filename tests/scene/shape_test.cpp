@@ -2,6 +2,7 @@
 
 #include "scene/transforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>

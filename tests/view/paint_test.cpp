@@ -1,6 +1,7 @@
 // The main dialog's frame, read back from its client surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>

@@ -1,6 +1,7 @@
 // The layer's dispatch and its window timers, through the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
