@@ -223,6 +223,16 @@ def check_depends(binary, depends):
     # And each dependency is one this machine can meet, version included.
     for group in groups:
         check(satisfied(group), "the dependency %r is not met by the installed packages" % group)
+    # The binary uses the toolkit's private interfaces, which hold for one
+    # release: the package depends on that release's private ABI, once, under
+    # the name the toolkit's package of this Debian release provides it by.
+    core = owning_package(resolved[next(lib for lib in qt if lib.startswith("libQt6Core"))])
+    provides = run("dpkg-query", "-W", "-f=${Provides}", core)
+    abi = [p.strip() for p in provides.split(",") if re.match(r"\s*[\w.+-]+-abi\b", p)]
+    check(len(abi) == 1, "%s provides no single private ABI: %r" % (core, provides))
+    named = [g for g in groups if re.match(r"[\w.+-]+-abi\b", g)]
+    check(named == abi, "the package depends on %s for the toolkit's private ABI, not on %s alone"
+          % (named, abi[0]))
     return qt
 
 
@@ -278,7 +288,8 @@ def check_wayland_app_id(binary, app_id, tmp):
             def asked():
                 check(procs[1].poll() is None, "velmora ended on Wayland with status %s:\n%s"
                       % (procs[1].returncode, open(client_log.name).read()[-2000:]))
-                return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', open(client_log.name).read())
+                return re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)',
+                                  e2e.protocol_text(open(client_log.name).read()))
 
             ids = e2e.deadline_loop(30, "a Wayland window with an application id", asked)
             check(set(ids) == {app_id}, "the Wayland windows ask for the application ids %s" % ids)
