@@ -26,6 +26,7 @@ from .layout import PICTURE_H, PICTURE_W, PLUS_X
 from .pixels import find_picture
 from .processes import die_with_parent
 from .session import X_ERROR, Session
+from .wayland import protocol_text
 
 __all__ = ["Failure", "check", "deadline_loop", "PICTURE_H", "PICTURE_W", "PLUS_X", "find_picture",
-           "die_with_parent", "X_ERROR", "Session"]
+           "die_with_parent", "X_ERROR", "Session", "protocol_text"]

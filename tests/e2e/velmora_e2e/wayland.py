@@ -77,7 +77,7 @@ class ProtocolLog:
         self.offset += len(data) - len(self.rest)
         *lines, self.rest = data.split(b"\n")
         for line in lines:
-            self.feed(line.decode(errors="replace"))
+            self.feed(protocol_text(line.decode(errors="replace")))
 
     def feed(self, line):
         m = re.search(r"-> wl_compositor@\d+\.create_surface\(new id wl_surface@(\d+)\)", line)
@@ -116,6 +116,19 @@ class ProtocolLog:
         return False
 
 
+# The client library's protocol log changed its form in libwayland 1.22:
+# "[t] {Default Queue}  -> wl_surface#5.frame(new id wl_callback#9)" where
+# 1.21 wrote "[t]  -> wl_surface@5.frame(new id wl_callback@9)".
+QUEUE_TAG = re.compile(r"^(\[\s*\d+\.\d+\]) \{[^}\n]*\}", re.M)
+OBJECT_ID = re.compile(r"\b([A-Za-z_]\w*)#(\d+)\b")
+
+
+def protocol_text(text):
+    """The protocol log's lines, whichever release wrote them, in the form of
+    libwayland 1.21, which the parsers here read."""
+    return OBJECT_ID.sub(r"\1@\2", QUEUE_TAG.sub(r"\1", text))
+
+
 def is_protocol_line(line):
     return re.match(r"\[\s*\d+\.\d+\] ", line) is not None
 
@@ -130,7 +143,7 @@ def unanswered_at_destroy(log):
     their last frame had come, sooner than FRAME_ANSWER after they asked for
     it: (surface id, seconds from the request to the destroy) for each."""
     pending, found = {}, []
-    for line in log.splitlines():
+    for line in protocol_text(log).splitlines():
         m = re.match(r"\[\s*(\d+\.\d+)\] (.*)$", line)
         if not m:
             continue

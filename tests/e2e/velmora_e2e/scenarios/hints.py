@@ -6,7 +6,7 @@ import time
 
 from ..checks import check, deadline_loop
 from ..layout import PLUS_X
-from ..wayland import WaylandSession
+from ..wayland import WaylandSession, protocol_text
 from .about_box import close_about, open_about
 
 
@@ -78,7 +78,7 @@ class Toplevel:
 def wayland_toplevels(log):
     """The program's toplevels, in the order it made them."""
     surfaces, by_id, made = {}, {}, []
-    for line in log.splitlines():
+    for line in protocol_text(log).splitlines():
         m = re.search(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", line)
         if m:
             surfaces[m.group(1)] = m.group(2)
