@@ -26,6 +26,18 @@ def application(pid):
     return None
 
 
+# Roles by their constants, written as the constants name them ("push
+# button" for ROLE_PUSH_BUTTON): the names that at-spi2-core gives them
+# change between its releases ("button" since 2.56).
+ROLES = {int(v): n[len("ROLE_"):].lower().replace("_", " ")
+         for n, v in vars(pyatspi).items() if n.startswith("ROLE_") and isinstance(v, int)}
+
+
+def role_of(obj):
+    role = int(obj.getRole())
+    return ROLES.get(role, "role %d" % role)
+
+
 def describe(obj, depth):
     try:
         e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -39,7 +51,7 @@ def describe(obj, depth):
         actions = []
     return {
         "depth": depth,
-        "role": obj.getRoleName(),
+        "role": role_of(obj),
         "name": obj.name,
         "extents": extents,
         "states": sorted(pyatspi.stateToString(s) for s in obj.getState().getStates()),
@@ -75,7 +87,7 @@ def main(argv):
     done = []
 
     def press(obj, depth):
-        if obj.getRoleName() != "push button" or obj.name != argv[3]:
+        if role_of(obj) != "push button" or obj.name != argv[3]:
             return True
         action = obj.queryAction()
         for i in range(action.nActions):
