@@ -302,6 +302,16 @@ TEST_F(QtBackendTest, TheSecondPressOfADoubleClickIsAPress) {
               (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
 
+// No window of the program is active any more, as when another program has
+// taken the focus. Deprecated since Qt 6.5, with no public replacement that
+// a test could call; it still does just that.
+void DeactivateTheProgram() {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
+}
+
 TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
     struct Case {
         const char* name;
@@ -314,7 +324,7 @@ TEST_F(QtBackendTest, LosingThePointerWhileHeldEndsTheHoldOnce) {
              QCoreApplication::sendEvent(d.Window().Client(), &ungrab);
          }},
         // Another program took the focus, and it may have taken the pointer.
-        {"focus lost to another program", [](TestDlg&) { QApplication::setActiveWindow(nullptr); }},
+        {"focus lost to another program", [](TestDlg&) { DeactivateTheProgram(); }},
         {"minimised", [](TestDlg& d) { d.Window().Minimize(); }},
         // The press came without the toolkit recording the button, as if its
         // release had been dropped: the next turn of the loop ends the hold.
