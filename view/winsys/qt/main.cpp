@@ -41,6 +41,11 @@ void UseOnlyARunningSessionBus() {
     if (QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime + QStringLiteral("/bus")))
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // Without a bus there is no desktop portal to ask either. The toolkit
+    // (6.5 and later) would ask it for its settings all the same, and keep the
+    // unanswered call until the program ends.
+    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL"))
+        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
 }
 
 } // namespace
