@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
+#include "view/winsys/qt/internals/wayland_title_bar_repaint.h"
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
@@ -42,6 +43,7 @@ QtBackend::QtBackend() {
     InstallAccessibleParts();
     internals::MakeKeyRepeatDetectable();
     internals::SyncFramesBeforeHiding();
+    internals::RepaintTitleBarsOnActivation();
 }
 
 QtBackend::~QtBackend() = default;
