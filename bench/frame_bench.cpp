@@ -1,7 +1,8 @@
 // In-process figures: one frame of the real main dialog drawn into its client
 // surface, against the floor of one fill of the whole 600 x 400 surface in the
 // same run; the scene's transforms and projection; and a frame whose edges run
-// to points near the ends of 32-bit client coordinates.
+// to points near the ends of 32-bit client coordinates; and the frame at
+// screen scales 1.5 and 2, drawn at device resolution, against the frame at 1.
 //
 // The dialog runs modally on the headless backend, so nothing is put on a
 // screen and a frame costs exactly its drawing. The labels are drawn with the
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -33,19 +35,35 @@ CMyVelmoraDlg* g_dialog = nullptr;
 
 class BenchBackend : public winsys::HeadlessBackend {
 public:
-    explicit BenchBackend(winsys::Font font) : m_toolkitFont(std::move(font)) {}
+    explicit BenchBackend(QFont font) : m_toolkitFont(std::move(font)) {}
 
-    const winsys::Font& DefaultFont() override {
-        return useBlockFont ? HeadlessBackend::DefaultFont() : m_toolkitFont;
+    using HeadlessBackend::DefaultFont;
+    const winsys::Font& DefaultFont(double scale) override {
+        if (useBlockFont)
+            return HeadlessBackend::DefaultFont(scale);
+        auto it = m_rendered.find(scale);
+        if (it == m_rendered.end())
+            it = m_rendered.emplace(scale, winsys::RenderFont(m_toolkitFont, scale)).first;
+        return it->second;
     }
 
     bool useBlockFont = false;
 
 private:
-    winsys::Font m_toolkitFont;
+    QFont m_toolkitFont;
+    std::map<double, winsys::Font> m_rendered;
 };
 
 BenchBackend* g_backend = nullptr;
+
+// Shows the dialog at `scale`, its font rendered for it before any figure is
+// timed; a surface of the same size keeps its memory.
+void ShowAt(double scale) {
+    winsys::HeadlessWindow* window = g_backend->WindowOf(*g_dialog);
+    if (window->Scale() != scale)
+        window->SetScale(scale);
+    g_backend->DefaultFont(scale);
+}
 
 // A far-off frame: twelve edges whose end points project to within a few
 // percent of the 32-bit limits, or beyond them where the projection saturates.
@@ -106,38 +124,59 @@ void DrawFrame() {
     benchmark::ClobberMemory();
 }
 
-const Case kFill = {"Fill", [] {}, FillSurface};
+const Case kFill = {"Fill", [] { ShowAt(1.0); }, FillSurface};
 // The starting cube, as the first frame after start-up shows it.
 const Case kFrame = {"Frame",
                      [] {
                          InitShape();
                          g_backend->useBlockFont = false;
+                         ShowAt(1.0);
                      },
                      DrawFrame};
+// The same frame on screens of scale 2 and 1.5: four and 2.25 times the
+// pixels, the lines two device pixels wide.
+const Case kFrameScale2 = {"FrameScale2",
+                           [] {
+                               InitShape();
+                               g_backend->useBlockFont = false;
+                               ShowAt(2.0);
+                           },
+                           DrawFrame};
+const Case kFrameScale15 = {"FrameScale1.5",
+                            [] {
+                                InitShape();
+                                g_backend->useBlockFont = false;
+                                ShowAt(1.5);
+                            },
+                            DrawFrame};
 // The same frame with the headless backend's block glyphs in place of the
 // toolkit's font: how much of a frame the labels' glyphs are.
 const Case kFrameBlockFont = {"FrameBlockFont",
                               [] {
                                   InitShape();
                                   g_backend->useBlockFont = true;
+                                  ShowAt(1.0);
                               },
                               DrawFrame};
 const Case kFarFrame = {"FarFrame",
                         [] {
                             SetFarShape(false);
                             g_backend->useBlockFont = false;
+                            ShowAt(1.0);
                         },
                         DrawFrame};
 const Case kFarFrameNearTwin = {"FarFrameNearTwin",
                                 [] {
                                     SetFarShape(true);
                                     g_backend->useBlockFont = false;
+                                    ShowAt(1.0);
                                 },
                                 DrawFrame};
 
 void Restore() {
     InitShape();
     g_backend->useBlockFont = false;
+    ShowAt(1.0);
 }
 
 // One figure alone: the floor, a frame.
@@ -175,13 +214,13 @@ void RunPair(benchmark::State& state, const Case& a, const Case& b) {
 }
 
 void RegisterFrames() {
-    for (const Case* c : {&kFill, &kFrame, &kFrameBlockFont, &kFarFrame, &kFarFrameNearTwin})
+    for (const Case* c : {&kFill, &kFrame, &kFrameBlockFont, &kFarFrame, &kFarFrameNearTwin,
+                          &kFrameScale2, &kFrameScale15})
         benchmark::RegisterBenchmark((std::string("BM_") + c->name).c_str(), RunCase, *c);
     const std::pair<const Case*, const Case*> pairs[] = {
-        {&kFrame, &kFill},
-        {&kFrameBlockFont, &kFill},
-        {&kFarFrame, &kFrame},
-        {&kFarFrame, &kFarFrameNearTwin},
+        {&kFrame, &kFill},        {&kFrameBlockFont, &kFill},
+        {&kFarFrame, &kFrame},    {&kFarFrame, &kFarFrameNearTwin},
+        {&kFrameScale2, &kFrame}, {&kFrameScale15, &kFrame},
     };
     for (const auto& [a, b] : pairs)
         benchmark::RegisterBenchmark((std::string("BM_Pair/") + a->name + "/" + b->name).c_str(),
@@ -252,7 +291,7 @@ int main(int argc, char** argv) {
                                             .arg(QFontMetrics(font).height())
                                             .toStdString());
 
-    BenchBackend backend(winsys::RenderFont(font));
+    BenchBackend backend(font);
     g_backend = &backend;
     winsys::SetBackend(&backend);
     {

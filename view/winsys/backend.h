@@ -85,9 +85,13 @@ public:
                            std::u16string_view caption, UINT type) = 0;
 
     virtual TimerService& Timers() = 0;
-    virtual const Font& DefaultFont() = 0;
-    // Icon sizes in logical pixels: 32 for an icon, 16 for a small one. Both
-    // backends work in logical pixels, so the sizes are the same at any scale.
+    // The default font rendered for a window shown at `scale` device pixels
+    // per logical pixel: its cell is round(scale * h) device pixels high, h
+    // being the cell's height at scale 1. The font lives as long as the backend.
+    virtual const Font& DefaultFont(double scale) = 0;
+    const Font& DefaultFont() { return DefaultFont(1.0); }
+    // Icon sizes in logical pixels: 32 for an icon, 16 for a small one, the
+    // same at any scale; a context draws the image nearest the device size.
     virtual int SystemMetric(int index);
     // Whether a key was held when the message being handled was sent; never,
     // for a backend that sends no key messages.

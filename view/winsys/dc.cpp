@@ -1,11 +1,13 @@
 #include "view/winsys/dc.h"
 
 #include "view/winsys/backend.h"
+#include "view/winsys/device_scale.h"
 #include "view/winsys/icon.h"
 #include "view/winsys/wnd.h"
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {
-    // Only solid cosmetic pens of width 1 exist in this layer.
+    // Only solid cosmetic pens of width 1 exist in this layer; the surface
+    // widens them to its scale.
     m_pixel = winsys::PixelFromColor(color);
     return style == PS_SOLID && width <= 1 ? TRUE : FALSE;
 }
@@ -16,7 +18,8 @@ BOOL CBrush::CreateSolidBrush(COLORREF color) {
 }
 
 CDC::CDC(CWnd* wnd)
-    : m_wnd(wnd), m_surface(&wnd->ClientSurface()), m_font(&winsys::CurrentBackend().DefaultFont()),
+    : m_wnd(wnd), m_surface(&wnd->ClientSurface()),
+      m_font(&winsys::CurrentBackend().DefaultFont(m_surface->scale)),
       m_stockPen(PS_SOLID, 1, RGB(0, 0, 0)), m_stockBrush(RGB(255, 255, 255)), m_pen(&m_stockPen),
       m_brush(&m_stockBrush), m_penPixel(m_stockPen.PixelValue()),
       m_brushPixel(m_stockBrush.PixelValue()) {}
@@ -88,7 +91,8 @@ BOOL CDC::TextOut(int x, int y, const CString& text) {
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {
     if (icon == nullptr)
         return FALSE;
-    const winsys::Bitmap* image = icon->Best(winsys::CurrentBackend().SystemMetric(SM_CXICON));
+    const int size = winsys::CurrentBackend().SystemMetric(SM_CXICON);
+    const winsys::Bitmap* image = icon->Best(int(winsys::DeviceOf(size, m_surface->scale)));
     if (image == nullptr)
         return FALSE;
     winsys::DrawBitmap(*m_surface, x, y, *image);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "view/winsys/device_scale.h"
+
 namespace winsys {
 
 namespace {
@@ -68,6 +70,11 @@ void Surface::Resize(int w, int h, Pixel fill) {
     pixels.assign(std::size_t(width) * std::size_t(height), fill);
 }
 
+void Surface::ResizeLogical(int w, int h, double s, Pixel fill) {
+    scale = ClampScale(s);
+    Resize(int(DeviceOf(std::max(w, 0), scale)), int(DeviceOf(std::max(h, 0), scale)), fill);
+}
+
 const Glyph& Font::GlyphFor(char16_t ch) const {
     static const Glyph kNone;
     if (glyphs.empty())
@@ -88,52 +95,67 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
     const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
     if (rt <= l || b <= t)
         return;
+    const double scale = s.scale;
+    const auto D = [scale](i64 v) { return DeviceOf(v, scale); };
     if (!pen) {
         if (brush)
-            Fill(s, l, t, rt, b, *brush);
+            Fill(s, D(l), D(t), D(rt), D(b), *brush);
         return;
     }
     if (brush)
-        Fill(s, l + 1, t + 1, rt - 1, b - 1, *brush);
-    Fill(s, l, t, rt, t + 1, *pen);
+        Fill(s, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
+    Fill(s, D(l), D(t), D(rt), D(t + 1), *pen);
     if (b - t > 1)
-        Fill(s, l, b - 1, rt, b, *pen);
-    Fill(s, l, t + 1, l + 1, b - 1, *pen);
+        Fill(s, D(l), D(b - 1), D(rt), D(b), *pen);
+    Fill(s, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
     if (rt - l > 1)
-        Fill(s, rt - 1, t + 1, rt, b - 1, *pen);
+        Fill(s, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
 }
+
+namespace {
+
+// Inverts the pixels of [left, right) x [top, bottom) whose x + y is even.
+void InvertDotted(Surface& s, i64 left, i64 top, i64 right, i64 bottom) {
+    left = std::max<i64>(left, 0);
+    top = std::max<i64>(top, 0);
+    right = std::min<i64>(right, s.width);
+    bottom = std::min<i64>(bottom, s.height);
+    for (i64 y = top; y < bottom; ++y) {
+        Pixel* row = s.Row(int(y));
+        for (i64 x = left + ((left + y) & 1); x < right; x += 2)
+            row[x] ^= 0x00FFFFFFu;
+    }
+}
+
+} // namespace
 
 void DrawFocusRectangle(Surface& s, const CRect& r) {
     const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
     if (rt <= l || b <= t)
         return;
-    auto invert = [&s](i64 x, i64 y) {
-        if ((x + y) % 2 != 0 || x < 0 || y < 0 || x >= s.width || y >= s.height)
-            return;
-        Pixel& p = s.Row(int(y))[x];
-        p ^= 0x00FFFFFFu;
-    };
-    // Each pixel of the outline once, or the inversion would undo itself.
-    for (i64 x = std::max<i64>(l, 0); x < std::min<i64>(rt, s.width); ++x) {
-        invert(x, t);
-        if (b - 1 > t)
-            invert(x, b - 1);
-    }
-    for (i64 y = std::max<i64>(t + 1, 0); y < std::min<i64>(b - 1, s.height); ++y) {
-        invert(l, y);
-        if (rt - 1 > l)
-            invert(rt - 1, y);
-    }
+    const double scale = s.scale;
+    const auto D = [scale](i64 v) { return DeviceOf(v, scale); };
+    // Four disjoint bands, so each pixel of the outline is inverted once, or
+    // the inversion would undo itself.
+    InvertDotted(s, D(l), D(t), D(rt), D(t + 1));
+    if (b - 1 > t)
+        InvertDotted(s, D(l), D(b - 1), D(rt), D(b));
+    InvertDotted(s, D(l), D(t + 1), D(l + 1), D(b - 1));
+    if (rt - 1 > l)
+        InvertDotted(s, D(rt - 1), D(t + 1), D(rt), D(b - 1));
 }
+
+namespace {
 
 // Step i of a line lights major coordinate m0 + i * sign and minor coordinate
 // n0 + floor((2 * dn * i + a - 1) / (2 * a)), a being the major length: the
 // exact position rounded to nearest, halfway cases to the smaller coordinate.
 // Clipping solves that formula for the first and last visible step, so only
-// visible steps are walked and they light what the whole line would.
-void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
-    const i64 dx = i64(x1) - x0;
-    const i64 dy = i64(y1) - y0;
+// visible steps are walked and they light what the whole line would. The end
+// points are device pixels, within 16 times the 32-bit range.
+void DrawThinLine(Surface& s, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color) {
+    const i64 dx = x1 - x0;
+    const i64 dy = y1 - y0;
     if ((dx == 0 && dy == 0) || s.width <= 0 || s.height <= 0)
         return;
     const i64 adx = dx < 0 ? -dx : dx;
@@ -208,15 +230,39 @@ void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
     }
 }
 
+} // namespace
+
+void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
+    const double scale = s.scale;
+    const i64 dx0 = DeviceOf(x0, scale), dy0 = DeviceOf(y0, scale);
+    const i64 dx1 = DeviceOf(x1, scale), dy1 = DeviceOf(y1, scale);
+    const int w = PenWidthAt(scale);
+    if (w == 1) {
+        DrawThinLine(s, dx0, dy0, dx1, dy1, color);
+        return;
+    }
+    // The same line shifted across its minor axis lights each step's pixel
+    // shifted, and clips as the thin one does.
+    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
+    for (i64 k = -(w - 1) / 2; k <= w / 2; ++k) {
+        if (xMajor)
+            DrawThinLine(s, dx0, dy0 + k, dx1, dy1 + k, color);
+        else
+            DrawThinLine(s, dx0 + k, dy0, dx1 + k, dy1, color);
+    }
+}
+
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background) {
+    const i64 cellX = DeviceOf(x, s.scale);
+    const i64 cellY = DeviceOf(y, s.scale);
     if (opaque)
-        Fill(s, x, y, i64(x) + font.TextWidth(text), i64(y) + font.height, background);
-    i64 penX = x;
+        Fill(s, cellX, cellY, cellX + font.TextWidth(text), cellY + font.height, background);
+    i64 penX = cellX;
     for (char16_t ch : text) {
         const Glyph& g = font.GlyphFor(ch);
         const i64 gx = penX + g.left;
-        const i64 gy = i64(y) + g.top;
+        const i64 gy = cellY + g.top;
         penX += g.advance;
         if (g.width <= 0 || g.height <= 0 ||
             std::size_t(g.offset) + std::size_t(g.width) * std::size_t(g.height) >
@@ -237,13 +283,15 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
     }
 }
 
-void DrawBitmap(Surface& s, LONG x, LONG y, const Bitmap& image) {
+void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < std::size_t(image.width) * std::size_t(image.height))
         return;
-    const i64 c0 = std::max<i64>(0, -i64(x));
+    const i64 x = DeviceOf(logicalX, s.scale);
+    const i64 y = DeviceOf(logicalY, s.scale);
+    const i64 c0 = std::max<i64>(0, -x);
     const i64 c1 = std::min<i64>(image.width, i64(s.width) - x);
-    const i64 r0 = std::max<i64>(0, -i64(y));
+    const i64 r0 = std::max<i64>(0, -y);
     const i64 r1 = std::min<i64>(image.height, i64(s.height) - y);
     if (c0 >= c1 || r0 >= r1)
         return;

@@ -2,6 +2,9 @@
 // it. Lines and rectangle outlines follow pixel rules that the toolkit's
 // painter does not (a line leaves out its end point, an outline lies inside
 // its rectangle), so they are drawn here, pixel by pixel.
+//
+// The picture is in device pixels; the figures take logical coordinates and
+// the surface's scale maps them (device_scale.h). At scale 1 the two are one.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +22,15 @@ constexpr Pixel PixelFromColor(COLORREF c) {
 }
 
 struct Surface {
-    int width = 0;
+    int width = 0; // in device pixels
     int height = 0;
+    double scale = 1.0;   // device pixels per logical pixel
     SurfacePixels pixels; // row-major, width * height
 
+    // Device pixels, the scale left as it is.
     void Resize(int w, int h, Pixel fill = 0xFFFFFFFFu);
+    // The device span of a logical w x h area at `s`: D(w) x D(h).
+    void ResizeLogical(int w, int h, double s, Pixel fill = 0xFFFFFFFFu);
     Pixel At(int x, int y) const {
         return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }
@@ -61,27 +68,32 @@ struct Font {
     int TextWidth(std::u16string_view text) const;
 };
 
-// A rectangle figure: the outline (when pen is non-null) on columns left and
-// right - 1 and rows top and bottom - 1, the inside (when brush is non-null)
-// filled. Empty or inverted rectangles draw nothing.
+// A rectangle figure: the outline (when pen is non-null) on logical columns
+// left and right - 1 and rows top and bottom - 1, the inside (when brush is
+// non-null) filled; each logical pixel its whole device span. Empty or
+// inverted rectangles draw nothing.
 void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* brush);
 
-// The focus mark: a dotted outline on the same pixels as a rectangle's, each
-// pixel whose x + y is even inverted, so it shows on any background and
-// drawing it twice takes it away.
+// The focus mark: a dotted outline on the same device pixels as a
+// rectangle's, each one whose device x + y is even inverted, so it shows on
+// any background and drawing it twice takes it away.
 void DrawFocusRectangle(Surface& s, const CRect& r);
 
-// A cosmetic line from (x0, y0) up to, not including, (x1, y1). Any 32-bit end
-// points are accepted; the line is clipped to the surface without changing
-// which visible pixels it lights.
+// A cosmetic line from (x0, y0) up to, not including, (x1, y1), drawn at
+// device resolution between the end points' device positions, PenWidthAt(s)
+// device pixels wide: the thin line repeated across its minor axis. Any
+// 32-bit end points are accepted; the line is clipped to the surface without
+// changing which visible pixels it lights.
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color);
 
-// Text with its cell's top-left at (x, y). In opaque mode the cells are first
-// filled with the background colour.
+// Text with its cell's top-left at the device position of logical (x, y),
+// in a font rendered for the surface's scale. In opaque mode the cells are
+// first filled with the background colour.
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background);
 
-// Draws an image with its top-left at (x, y), blended by its alpha.
+// Draws an image, device pixel for image pixel, with its top-left at the
+// device position of logical (x, y), blended by its alpha.
 void DrawBitmap(Surface& s, LONG x, LONG y, const Bitmap& image);
 
 } // namespace winsys

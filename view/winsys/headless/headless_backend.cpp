@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "view/winsys/device_scale.h"
 #include "view/winsys/dialog.h"
 #include "view/winsys/wnd.h"
 
@@ -11,6 +12,9 @@ namespace {
 // Dialog base units of the headless font: 6 by 13 pixels.
 constexpr int kBaseUnitX = 6;
 constexpr int kBaseUnitY = 13;
+// The block font's cell at scale 1.
+constexpr int kCellWidth = 7;
+constexpr int kCellHeight = 13;
 
 HeadlessBackend* g_headless = nullptr;
 
@@ -32,12 +36,28 @@ HeadlessWindow::~HeadlessWindow() {
 void HeadlessWindow::SetClientSize(int width, int height) {
     m_clientWidth = width;
     m_clientHeight = height;
-    if (m_surface.width != width || m_surface.height != height)
-        m_surface.Resize(width, height);
+    if (m_surface.width != DeviceOf(width, m_surface.scale) ||
+        m_surface.height != DeviceOf(height, m_surface.scale))
+        m_surface.ResizeLogical(width, height, m_surface.scale);
 }
 
-HeadlessBackend::HeadlessBackend() : m_font(MakeBlockFont(7, 13)) {
+void HeadlessWindow::SetScale(double scale) {
+    m_surface.ResizeLogical(m_clientWidth, m_clientHeight, scale);
+}
+
+HeadlessBackend::HeadlessBackend() {
     g_headless = this;
+}
+
+const Font& HeadlessBackend::DefaultFont(double scale) {
+    scale = ClampScale(scale);
+    auto it = m_fonts.find(scale);
+    if (it == m_fonts.end()) {
+        const auto width = int(DeviceOf(kCellWidth, scale));
+        const auto height = int(DeviceOf(kCellHeight, scale));
+        it = m_fonts.emplace(scale, MakeBlockFont(width, height)).first;
+    }
+    return it->second;
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -53,6 +73,7 @@ std::unique_ptr<NativeWindow> HeadlessBackend::CreateDialogWindow(CWnd& wnd,
         m_failNextCreate = false;
         return nullptr;
     }
+    surface.scale = ClampScale(m_windowScale);
     auto window = std::make_unique<HeadlessWindow>(wnd, tmpl, surface, owner);
     m_windows.push_back(window.get());
     return window;

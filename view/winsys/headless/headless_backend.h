@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,7 +43,13 @@ public:
     HICON Icon(bool big) const { return m_icons[big ? 1 : 0]; }
     const std::vector<CMenu::Item>& Menu() const { return m_menu; }
     void SetMinimized(bool minimized) { m_minimized = minimized; }
+    // The client area in logical pixels; the surface is its device span at
+    // the window's scale.
     void SetClientSize(int width, int height);
+    // Shows the window at `scale` device pixels per logical pixel, as a
+    // screen of that scale would: the surface is remade at its device size.
+    void SetScale(double scale);
+    double Scale() const { return m_surface.scale; }
 
 private:
     CWnd& m_wnd;
@@ -85,12 +92,17 @@ public:
     int MessageBox(NativeWindow* owner, std::u16string_view text, std::u16string_view caption,
                    UINT type) override;
     TimerService& Timers() override { return m_timers; }
-    const Font& DefaultFont() override { return m_font; }
+    using Backend::DefaultFont;
+    // The block font of MakeBlockFont(7, 13), its cell scaled.
+    const Font& DefaultFont(double scale) override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
     bool IsKeyDown(UINT virtualKey) override { return m_keysDown.contains(virtualKey); }
 
     // For tests.
     void SetKeyDown(UINT virtualKey, bool down);
+    // The scale of the windows made from now on; 1 unless a test says.
+    void SetWindowScale(double scale) { m_windowScale = scale; }
+    double WindowScale() const { return m_windowScale; }
     ManualTimers& Clock() { return m_timers; }
     void QueueModal(ModalScript script) { m_scripts.push_back(std::move(script)); }
     // Called while each message box is open, before it is answered with IDOK.
@@ -107,7 +119,8 @@ public:
 
 private:
     ManualTimers m_timers;
-    Font m_font;
+    std::map<double, Font> m_fonts;
+    double m_windowScale = 1.0;
     std::deque<ModalScript> m_scripts;
     std::vector<MessageBoxCall> m_boxes;
     std::vector<HeadlessWindow*> m_windows;

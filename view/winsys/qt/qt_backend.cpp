@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "view/winsys/device_scale.h"
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
 #include "view/winsys/qt/internals/wayland_title_bar_repaint.h"
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
@@ -114,10 +115,12 @@ bool QtBackend::IsKeyDown(UINT virtualKey) {
            (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != Qt::NoModifier;
 }
 
-const Font& QtBackend::DefaultFont() {
-    if (!m_font)
-        m_font = RenderFont(QApplication::font());
-    return *m_font;
+const Font& QtBackend::DefaultFont(double scale) {
+    scale = ClampScale(scale);
+    auto it = m_fonts.find(scale);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(scale, RenderFont(QApplication::font(), scale)).first;
+    return it->second;
 }
 
 bool QtBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {

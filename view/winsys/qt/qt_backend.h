@@ -4,8 +4,8 @@
 // box, timers, the default font and icon decoding.
 #pragma once
 
+#include <map>
 #include <memory>
-#include <optional>
 
 #include "view/winsys/backend.h"
 #include "view/winsys/qt/qt_native_window.h"
@@ -30,7 +30,8 @@ public:
     int MessageBox(NativeWindow* owner, std::u16string_view text, std::u16string_view caption,
                    UINT type) override;
     TimerService& Timers() override { return m_timers; }
-    const Font& DefaultFont() override;
+    using Backend::DefaultFont;
+    const Font& DefaultFont(double scale) override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
     bool IsKeyDown(UINT virtualKey) override;
 
@@ -42,7 +43,7 @@ public:
 
 private:
     QtTimers m_timers;
-    std::optional<Font> m_font;
+    std::map<double, Font> m_fonts; // by scale
     PictureOutputFactory m_pictureOutputs;
 };
 

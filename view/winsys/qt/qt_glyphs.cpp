@@ -6,11 +6,53 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#include "view/winsys/device_scale.h"
 
 namespace winsys {
 
-Font RenderFont(const QFont& qfont) {
+namespace {
+
+QFont ScaledFont(const QFont& base, double scale) {
+    if (scale == 1.0)
+        return base;
+    const int target = int(DeviceOf(QFontMetrics(base).height(), scale));
+    const bool inPixels = base.pixelSize() > 0;
+    const auto sized = [&](double factor) {
+        QFont font(base);
+        if (inPixels)
+            font.setPixelSize(std::max(1, int(std::lround(base.pixelSize() * factor))));
+        else
+            font.setPointSizeF(base.pointSizeF() * factor);
+        return font;
+    };
+    // Hinting rounds each size's metrics its own way: a few corrections of
+    // the plain product bring the cell to the target, or as near as it comes.
+    double factor = scale;
+    QFont best = sized(factor);
+    int bestMiss = std::abs(QFontMetrics(best).height() - target);
+    for (int attempt = 0; attempt < 6 && bestMiss != 0; ++attempt) {
+        const int height = QFontMetrics(sized(factor)).height();
+        if (height <= 0)
+            break;
+        factor *= double(target) / double(height);
+        const QFont next = sized(factor);
+        const int miss = std::abs(QFontMetrics(next).height() - target);
+        if (miss < bestMiss) {
+            best = next;
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+Font RenderFont(const QFont& unscaled, double scale) {
+    const QFont qfont = ScaledFont(unscaled, scale);
     const QFontMetrics metrics(qfont);
     Font font;
     font.height = metrics.height();

@@ -8,7 +8,10 @@ class QFont;
 
 namespace winsys {
 
-// Renders a font's glyphs for U+0020..U+00FF, and '?' for the rest, into masks.
-Font RenderFont(const QFont& font);
+// Renders a font's glyphs for U+0020..U+00FF, and '?' for the rest, into
+// masks, at `scale` device pixels per logical pixel: the font's size is scaled
+// so that its cell is as near round(scale * h) pixels high as the font's
+// sizes come, h being its cell's height at scale 1.
+Font RenderFont(const QFont& font, double scale = 1.0);
 
 } // namespace winsys
