@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/view/scale_rows.h"
+#include "view/winsys/device_scale.h"
+
 namespace {
 
 using winsys::Bitmap;
@@ -83,9 +86,9 @@ i128 FloorDiv(i128 a, i128 b) {
 // along the major axis lights the exact minor position rounded to nearest,
 // rounding up only when strictly past halfway. Moderate lines are walked
 // whole; long ones are evaluated at each major coordinate of the surface.
-std::vector<Pt> ReferenceLine(LONG x0, LONG y0, LONG x1, LONG y1, int w, int h) {
-    const i64 dx = i64(x1) - x0;
-    const i64 dy = i64(y1) - y0;
+std::vector<Pt> ReferenceLine(i64 x0, i64 y0, i64 x1, i64 y1, int w, int h) {
+    const i64 dx = x1 - x0;
+    const i64 dy = y1 - y0;
     std::vector<Pt> out;
     if (dx == 0 && dy == 0)
         return out;
@@ -538,6 +541,225 @@ TEST(SurfaceTest, BitmapIsClippedToTheSurface) {
         Surface s = Make(4, 4);
         winsys::DrawBitmap(s, c.x, c.y, image);
         EXPECT_EQ(Picture(s, legend), c.picture) << c.x << "," << c.y;
+    }
+}
+
+// At a scale ----------------------------------------------------------------
+
+using velmora_test::kScales;
+using velmora_test::ScaleRow;
+
+// A logical w x h area at the row's scale, and for each device column and row
+// the logical one whose span holds it, found by walking the spans.
+struct Scaled {
+    Surface s;
+    std::vector<int> logicalX, logicalY;
+};
+
+Scaled MakeScaled(const ScaleRow& row, int w, int h, Pixel fill = kWhite) {
+    Scaled out;
+    out.s.ResizeLogical(w, h, row.Value(), fill);
+    const auto spans = [&row](int logical) {
+        std::vector<int> of;
+        for (int x = 0; x < logical; ++x)
+            for (i64 p = row.Device(x); p < row.Device(x + 1); ++p)
+                of.push_back(x);
+        return of;
+    };
+    out.logicalX = spans(w);
+    out.logicalY = spans(h);
+    return out;
+}
+
+TEST(SurfaceScaleTest, ASurfaceIsItsLogicalAreaInDevicePixels) {
+    for (const ScaleRow& row : kScales) {
+        Surface s;
+        s.ResizeLogical(600, 400, row.Value());
+        EXPECT_EQ(s.width, row.Device(600)) << testing::PrintToString(row);
+        EXPECT_EQ(s.height, row.Device(400)) << testing::PrintToString(row);
+        EXPECT_EQ(s.scale, row.Value());
+        EXPECT_EQ(s.pixels.size(), std::size_t(s.width) * std::size_t(s.height));
+    }
+    Surface s;
+    s.ResizeLogical(600, 400, 1e6);
+    EXPECT_EQ(s.scale, winsys::kMaxScale);
+    s.ResizeLogical(600, 400, std::nan(""));
+    EXPECT_EQ(s.scale, 1.0);
+    EXPECT_EQ(s.width, 600);
+}
+
+// Each device pixel of a rectangle figure shows what its logical pixel shows
+// at scale 1: every logical pixel its whole span, no gap, no overlap.
+TEST(SurfaceScaleTest, RectanglesCoverExactlyTheSpansOfTheirLogicalPixels) {
+    struct Case {
+        CRect r;
+        bool pen, brush;
+    };
+    const Case cases[] = {
+        {{1, 1, 9, 7}, true, true},       {{0, 0, 12, 9}, true, true},
+        {{2, 1, 10, 8}, false, true},     {{3, 2, 8, 6}, true, false},
+        {{4, 4, 5, 5}, true, true},       {{1, 1, 3, 8}, true, true},
+        {{-3, -2, 4, 5}, true, true},     {{8, 6, 20, 20}, true, true},
+        {{kMin, 3, kMax, 4}, true, true}, {{kMin, kMin, kMax, kMax}, true, true},
+        {{5, 5, 5, 8}, true, true},
+    };
+    const Pixel pen = kBlue, brush = kOrange;
+    for (const ScaleRow& row : kScales) {
+        for (const Case& c : cases) {
+            Surface logical = Make(12, 9);
+            winsys::DrawRectangle(logical, c.r, c.pen ? &pen : nullptr, c.brush ? &brush : nullptr);
+            Scaled d = MakeScaled(row, 12, 9);
+            winsys::DrawRectangle(d.s, c.r, c.pen ? &pen : nullptr, c.brush ? &brush : nullptr);
+            int wrong = 0;
+            for (int y = 0; y < d.s.height; ++y)
+                for (int x = 0; x < d.s.width; ++x)
+                    wrong += d.s.At(x, y) !=
+                             logical.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]);
+            EXPECT_EQ(wrong, 0) << testing::PrintToString(row) << " rectangle " << c.r.left << ","
+                                << c.r.top << "," << c.r.right << "," << c.r.bottom;
+        }
+    }
+}
+
+TEST(SurfaceScaleTest, FocusRectangleInvertsItsOutlinesDevicePixelsOfEvenSum) {
+    const CRect cases[] = {{1, 1, 9, 7}, {0, 0, 12, 9},  {2, 3, 3, 8},
+                           {2, 3, 9, 4}, {-2, -2, 4, 4}, {kMin, kMin, kMax, kMax},
+                           {4, 4, 6, 6}};
+    for (const ScaleRow& row : kScales) {
+        for (const CRect& r : cases) {
+            // The outline's logical pixels, as a pen-only rectangle has them.
+            Surface outline = Make(12, 9);
+            winsys::DrawRectangle(outline, r, &kBlue, nullptr);
+            Scaled d = MakeScaled(row, 12, 9);
+            winsys::DrawRectangle(d.s, CRect(6, 0, 12, 9), nullptr, &kOrange);
+            const Surface before = d.s;
+            winsys::DrawFocusRectangle(d.s, r);
+            int wrong = 0;
+            for (int y = 0; y < d.s.height; ++y) {
+                for (int x = 0; x < d.s.width; ++x) {
+                    const bool on =
+                        outline.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]) == kBlue;
+                    const Pixel was = before.At(x, y);
+                    const Pixel want = on && (x + y) % 2 == 0 ? was ^ 0x00FFFFFFu : was;
+                    wrong += d.s.At(x, y) != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << testing::PrintToString(row) << " focus " << r.left << ","
+                                << r.top << "," << r.right << "," << r.bottom;
+            winsys::DrawFocusRectangle(d.s, r);
+            EXPECT_EQ(d.s.pixels, before.pixels) << "drawn twice, it takes itself away";
+        }
+    }
+}
+
+// A line at a scale, from the rule: the thin line between the device
+// positions of its ends, repeated across its minor axis for the pen's width.
+std::vector<Pt> ReferenceScaledLine(const ScaleRow& row, LONG x0, LONG y0, LONG x1, LONG y1, int w,
+                                    int h) {
+    const i64 dx0 = row.Device(x0), dy0 = row.Device(y0);
+    const i64 dx1 = row.Device(x1), dy1 = row.Device(y1);
+    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
+    const int pen = row.Pen();
+    std::vector<Pt> out;
+    for (int k = 0; k < pen; ++k) {
+        const i64 shift = k - (pen - 1) / 2;
+        const std::vector<Pt> copy = xMajor
+                                         ? ReferenceLine(dx0, dy0 + shift, dx1, dy1 + shift, w, h)
+                                         : ReferenceLine(dx0 + shift, dy0, dx1 + shift, dy1, w, h);
+        out.insert(out.end(), copy.begin(), copy.end());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+TEST(SurfaceScaleTest, LinesAreDrawnAtDeviceResolutionWithThePensWidth) {
+    struct Case {
+        LONG x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {2, 3, 20, 3},
+        {20, 3, 2, 3},
+        {5, 1, 5, 14},
+        {5, 14, 5, 1},
+        {1, 1, 14, 14},
+        {14, 1, 1, 14},
+        {0, 0, 20, 7},
+        {3, 14, 9, 0},
+        {0, 7, 24, 7},
+        {12, 0, 12, 16},
+        {-5, -5, 30, 9},
+        {3, 3, 3, 3},
+        {kMin, 5, kMax, 9},
+        {8, kMin, 8, kMax},
+        {kMin, kMin, kMax, kMax},
+        {kMax, kMin, kMin, kMax},
+        {1400, -900, 10, 8},
+    };
+    for (const ScaleRow& row : kScales) {
+        for (const Case& c : cases) {
+            Scaled d = MakeScaled(row, 24, 16);
+            winsys::DrawLine(d.s, c.x0, c.y0, c.x1, c.y1, kBlue);
+            EXPECT_EQ(Lit(d.s),
+                      ReferenceScaledLine(row, c.x0, c.y0, c.x1, c.y1, d.s.width, d.s.height))
+                << testing::PrintToString(row) << ": " << c.x0 << "," << c.y0 << " -> " << c.x1
+                << "," << c.y1;
+        }
+    }
+}
+
+TEST(SurfaceScaleTest, RandomLinesAtAScaleMatchTheReference) {
+    std::mt19937 rng(20250301);
+    const auto full = [&] { return LONG(std::uint32_t(rng())); };
+    const auto near = [&](int lo, int hi) { return LONG(lo + int(rng() % unsigned(hi - lo + 1))); };
+    for (int n = 0; n < 1200; ++n) {
+        const ScaleRow& row = kScales[std::size_t(n) % std::size(kScales)];
+        LONG x0, y0, x1, y1;
+        x0 = near(-10, 40), y0 = near(-10, 30);
+        if (n % 3 == 0)
+            x1 = full(), y1 = full();
+        else
+            x1 = near(-10, 40), y1 = near(-10, 30);
+        Scaled d = MakeScaled(row, 30, 20);
+        winsys::DrawLine(d.s, x0, y0, x1, y1, kBlue);
+        ASSERT_EQ(Lit(d.s), ReferenceScaledLine(row, x0, y0, x1, y1, d.s.width, d.s.height))
+            << testing::PrintToString(row) << " line " << n << ": " << x0 << "," << y0 << " -> "
+            << x1 << "," << y1;
+    }
+}
+
+TEST(SurfaceScaleTest, TextAndBitmapsStartAtTheDevicePositionOfTheirLogicalOne) {
+    const Font font = TinyFont(); // a font rendered for the scale: its cells are device pixels
+    Bitmap image;
+    image.width = 2;
+    image.height = 2;
+    image.pixels.assign(4, kBlue);
+    for (const ScaleRow& row : kScales) {
+        SCOPED_TRACE(testing::PrintToString(row));
+        Scaled text = MakeScaled(row, 12, 8, kOrange);
+        winsys::DrawText(text.s, font, 3, 2, u"a", kBlue, true, kWhite);
+        const i64 x = row.Device(3), y = row.Device(2);
+        // The cell, 4 x 5 device pixels, is filled; 'a' sits one row down.
+        for (int py = 0; py < text.s.height; ++py) {
+            for (int px = 0; px < text.s.width; ++px) {
+                const bool cell = px >= x && px < x + 4 && py >= y && py < y + 5;
+                if (!cell) {
+                    ASSERT_EQ(text.s.At(px, py), kOrange) << px << "," << py;
+                }
+            }
+        }
+        EXPECT_EQ(text.s.At(int(x), int(y)), kWhite);
+        EXPECT_EQ(text.s.At(int(x), int(y) + 1), kBlue) << "the glyph's first pixel";
+        EXPECT_EQ(text.s.At(int(x) + 1, int(y) + 1), kWhite) << "coverage 0";
+
+        Scaled picture = MakeScaled(row, 12, 8);
+        winsys::DrawBitmap(picture.s, 5, 3, image);
+        std::vector<Pt> want;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                want.push_back({int(row.Device(5)) + dx, int(row.Device(3)) + dy});
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(Lit(picture.s), want) << "image pixels one to one";
     }
 }
 

@@ -52,11 +52,8 @@ HeadlessBackend::HeadlessBackend() {
 const Font& HeadlessBackend::DefaultFont(double scale) {
     scale = ClampScale(scale);
     auto it = m_fonts.find(scale);
-    if (it == m_fonts.end()) {
-        const auto width = int(DeviceOf(kCellWidth, scale));
-        const auto height = int(DeviceOf(kCellHeight, scale));
-        it = m_fonts.emplace(scale, MakeBlockFont(width, height)).first;
-    }
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(scale, MakeBlockFont(kCellWidth, kCellHeight, scale)).first;
     return it->second;
 }
 
@@ -144,19 +141,21 @@ bool HeadlessBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {
     return image.size > 0;
 }
 
-Font MakeBlockFont(int cellWidth, int height) {
+Font MakeBlockFont(int cellWidth, int height, double scale) {
+    scale = ClampScale(scale);
+    const auto D = [scale](int logical) { return int(DeviceOf(logical, scale)); };
     Font font;
-    font.height = height;
-    font.ascent = height - 3;
+    font.height = D(height);
+    font.ascent = D(height - 3);
     int count = Font::kLast - Font::kFirst + 2;
-    int w = std::max(cellWidth - 1, 1);
-    int h = std::max(height - 2, 1);
+    int w = std::max(D(std::max(cellWidth - 1, 1)), 1);
+    int h = std::max(D(height - 1) - D(1), 1);
     font.coverage.assign(std::size_t(w) * std::size_t(h), 0xFF);
     for (int i = 0; i < count; ++i) {
         Glyph g;
-        g.advance = std::int16_t(cellWidth);
+        g.advance = std::int16_t(D(cellWidth));
         g.left = 0;
-        g.top = 1;
+        g.top = std::int16_t(D(1));
         // The space is blank; everything else shares one block mask.
         bool blank = Font::kFirst + i == u' ';
         g.width = std::int16_t(blank ? 0 : w);

@@ -93,7 +93,7 @@ public:
                    UINT type) override;
     TimerService& Timers() override { return m_timers; }
     using Backend::DefaultFont;
-    // The block font of MakeBlockFont(7, 13), its cell scaled.
+    // The block font of MakeBlockFont(7, 13) at the scale.
     const Font& DefaultFont(double scale) override;
     bool DecodeIconImage(const IconImage& image, Bitmap& out) override;
     bool IsKeyDown(UINT virtualKey) override { return m_keysDown.contains(virtualKey); }
@@ -131,7 +131,9 @@ private:
 };
 
 // Builds a plain fixed-cell font for tests: every glyph a filled block of
-// `cellWidth - 1` by `height - 2` pixels, advancing by `cellWidth`.
-Font MakeBlockFont(int cellWidth, int height);
+// `cellWidth - 1` by `height - 2` pixels one row below the cell's top,
+// advancing by `cellWidth`; at a scale, each of these the device span of its
+// logical pixels.
+Font MakeBlockFont(int cellWidth, int height, double scale = 1.0);
 
 } // namespace winsys
