@@ -9,6 +9,7 @@
 #include "scene/projection.h"
 #include "scene/transforms.h"
 #include "tests/support/program_test.h"
+#include "tests/view/first_frame.h"
 
 namespace {
 
@@ -16,19 +17,8 @@ using namespace velmora_test;
 using winsys::Pixel;
 using winsys::Surface;
 
-struct Segment {
-    ScreenPoint a;
-    ScreenPoint b;
-};
-
-// The starting cube as it should appear: the front square, the back square
-// and the four edges joining them.
-const Segment kFirstFrameEdges[] = {
-    {{166, 66}, {433, 66}},   {{433, 66}, {433, 333}},  {{433, 333}, {166, 333}},
-    {{166, 333}, {166, 66}},  {{225, 125}, {375, 125}}, {{375, 125}, {375, 275}},
-    {{375, 275}, {225, 275}}, {{225, 275}, {225, 125}}, {{166, 66}, {225, 125}},
-    {{433, 66}, {375, 125}},  {{433, 333}, {375, 275}}, {{166, 333}, {225, 275}},
-};
+using velmora_test::kFirstFrameEdges;
+using velmora_test::Segment;
 
 double DistanceToSegment(double px, double py, const Segment& s) {
     const double dx = s.b.x - s.a.x;
