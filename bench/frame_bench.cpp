@@ -293,6 +293,10 @@ int main(int argc, char** argv) {
 
     BenchBackend backend(font);
     g_backend = &backend;
+    benchmark::AddCustomContext("font_cell_at_1_1.5_2",
+                                std::to_string(backend.DefaultFont(1.0).height) + " " +
+                                    std::to_string(backend.DefaultFont(1.5).height) + " " +
+                                    std::to_string(backend.DefaultFont(2.0).height) + " px");
     winsys::SetBackend(&backend);
     {
         CMyVelmoraDlg dialog;
