@@ -125,30 +125,18 @@ void DrawFrame() {
 }
 
 const Case kFill = {"Fill", [] { ShowAt(1.0); }, FillSurface};
-// The starting cube, as the first frame after start-up shows it.
-const Case kFrame = {"Frame",
-                     [] {
-                         InitShape();
-                         g_backend->useBlockFont = false;
-                         ShowAt(1.0);
-                     },
-                     DrawFrame};
+// The starting cube, as the first frame after start-up shows it, at a scale.
+template <double Scale>
+void StartingCubeAt() {
+    InitShape();
+    g_backend->useBlockFont = false;
+    ShowAt(Scale);
+}
+const Case kFrame = {"Frame", StartingCubeAt<1.0>, DrawFrame};
 // The same frame on screens of scale 2 and 1.5: four and 2.25 times the
 // pixels, the lines two device pixels wide.
-const Case kFrameScale2 = {"FrameScale2",
-                           [] {
-                               InitShape();
-                               g_backend->useBlockFont = false;
-                               ShowAt(2.0);
-                           },
-                           DrawFrame};
-const Case kFrameScale15 = {"FrameScale1.5",
-                            [] {
-                                InitShape();
-                                g_backend->useBlockFont = false;
-                                ShowAt(1.5);
-                            },
-                            DrawFrame};
+const Case kFrameScale2 = {"FrameScale2", StartingCubeAt<2.0>, DrawFrame};
+const Case kFrameScale15 = {"FrameScale1.5", StartingCubeAt<1.5>, DrawFrame};
 // The same frame with the headless backend's block glyphs in place of the
 // toolkit's font: how much of a frame the labels' glyphs are.
 const Case kFrameBlockFont = {"FrameBlockFont",

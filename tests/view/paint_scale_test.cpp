@@ -118,29 +118,29 @@ TEST_P(PaintScaleTest, BorderAndAxesLieOnTheDevicePixelsTheRuleGivesThem) {
 TEST_P(PaintScaleTest, EveryButtonsOutlineAndFillCoverTheSpansOfItsLogicalPixels) {
     Run([&](CMyVelmoraDlg& w) {
         const Surface& s = w.ClientSurface();
+        // Along one device row or column through a button from logical `from`
+        // to `to`: white, the outline's span, the fill, the outline's span, white.
+        const auto profile = [&](bool across, int fixed, int from, int to,
+                                 const std::string& name) {
+            const auto expect = [&](int v, Pixel want, const char* what) {
+                Expect(s, across ? v : fixed, across ? fixed : v, want,
+                       name + (across ? ", across: " : ", down: ") + what);
+            };
+            expect(D(from) - 1, kWhite, "before it");
+            for (int v = D(from); v < D(from + 1); ++v)
+                expect(v, kBlue, "first outline");
+            for (int v = D(from + 1); v < D(to - 1); ++v)
+                expect(v, kOrange, "fill");
+            for (int v = D(to - 1); v < D(to); ++v)
+                expect(v, kBlue, "last outline");
+            expect(D(to), kWhite, "after it");
+        };
         for (int i = 0; i < 12; ++i) {
             const CRect r = g_buttons[i];
             const std::string name = "button " + std::to_string(i);
-            // Across, below the label's glyphs; down, left of them.
-            const int Y = D(r.bottom - 3);
-            Expect(s, D(r.left) - 1, Y, kWhite, name + ", left of it");
-            for (int X = D(r.left); X < D(r.left + 1); ++X)
-                Expect(s, X, Y, kBlue, name + ", left outline");
-            for (int X = D(r.left + 1); X < D(r.right - 1); ++X)
-                Expect(s, X, Y, kOrange, name + ", fill");
-            for (int X = D(r.right - 1); X < D(r.right); ++X)
-                Expect(s, X, Y, kBlue, name + ", right outline");
-            Expect(s, D(r.right), Y, kWhite, name + ", right of it");
-
-            const int X = D(r.left + 2);
-            Expect(s, X, D(r.top) - 1, kWhite, name + ", above it");
-            for (int y = D(r.top); y < D(r.top + 1); ++y)
-                Expect(s, X, y, kBlue, name + ", top outline");
-            for (int y = D(r.top + 1); y < D(r.bottom - 1); ++y)
-                Expect(s, X, y, kOrange, name + ", fill");
-            for (int y = D(r.bottom - 1); y < D(r.bottom); ++y)
-                Expect(s, X, y, kBlue, name + ", bottom outline");
-            Expect(s, X, D(r.bottom), kWhite, name + ", below it");
+            // Across below the label's glyphs, down left of them.
+            profile(true, D(r.bottom - 3), r.left, r.right, name);
+            profile(false, D(r.left + 2), r.top, r.bottom, name);
         }
     });
 }
