@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 
 #include "view/winsys/app.h"
@@ -16,6 +17,7 @@
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_display_alarm.h"
 #include "view/winsys/qt/qt_startup_messages.h"
+#include "view/winsys/qt/session_bus_probe.h"
 #include "view/winsys/resources.h"
 
 namespace {
@@ -29,6 +31,16 @@ bool NeedsDisplay() {
     return platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland");
 }
 
+// The toolkit asks no session bus for anything.
+void DisableSessionBus() {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // Without a bus there is no desktop portal to ask either. The toolkit
+    // (6.5 and later) would ask it for its settings all the same, and keep the
+    // unanswered call until the program ends.
+    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL"))
+        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+}
+
 // Where no session bus is given, the D-Bus library starts one of its own for
 // the display when the toolkit first asks for the bus (its accessibility
 // bridge does at start), and that bus outlives the program and leaves its
@@ -40,12 +52,27 @@ void UseOnlyARunningSessionBus() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime + QStringLiteral("/bus")))
         return;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    // Without a bus there is no desktop portal to ask either. The toolkit
-    // (6.5 and later) would ask it for its settings all the same, and keep the
-    // unanswered call until the program ends.
-    if (!qEnvironmentVariableIsSet("QT_NO_XDG_DESKTOP_PORTAL"))
-        qputenv("QT_NO_XDG_DESKTOP_PORTAL", "1");
+    DisableSessionBus();
+}
+
+// The most a bus that does not answer costs the start. A bus that answers
+// within it, however slowly, is used.
+constexpr std::chrono::milliseconds kBusAnswer{2000};
+
+// The toolkit would wait for a bus that takes the connection and never
+// answers for ever: the program goes without it, and so without screen
+// readers, whose bridge is on the bus.
+void LeaveASilentSessionBus() {
+    QByteArray address = Environment("DBUS_SESSION_BUS_ADDRESS");
+    // Without an address the library takes the bus in the runtime directory.
+    if (address.isEmpty())
+        address = QByteArray::fromStdString(winsys::UnixBusAddress(
+            (qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")).toStdString()));
+    if (winsys::ProbeBus(address.toStdString(), kBusAnswer) != winsys::BusAnswer::Silent)
+        return;
+    DisableSessionBus();
+    winsys::SayOnceStarted(
+        "the session bus does not answer; screen readers will not see the window");
 }
 
 } // namespace
@@ -68,6 +95,7 @@ int main(int argc, char** argv) {
     }
     winsys::HoldBackStartUpMessages(argc, argv);
     UseOnlyARunningSessionBus();
+    LeaveASilentSessionBus();
     // The menu bar stays in the window, so the desktop's global menu is not
     // looked for on the session bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);

@@ -130,6 +130,18 @@ void HoldBackStartUpMessages(int argc, char** argv) {
     g_previousHandler = qInstallMessageHandler(OnMessage);
 }
 
+void SayOnceStarted(const QByteArray& reason) {
+    const QString line = QString::fromLocal8Bit("velmora: " + reason);
+    {
+        const std::unique_lock lock(g_heldBackLock);
+        if (g_startingUp) {
+            g_heldBack.append(line);
+            return;
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
 void EndStartUp() {
     QStringList heldBack;
     {

@@ -24,6 +24,10 @@ QByteArray DisplayName();
 // QT_QPA_PLATFORM. The handler may run on any thread.
 void HoldBackStartUpMessages(int argc, char** argv);
 
+// Says "velmora: REASON" once the start-up has ended, with the messages held
+// back; a start that fails says why in its one line instead.
+void SayOnceStarted(const QByteArray& reason);
+
 // The toolkit has started: what it said on the way is written out, and its
 // messages go on to the handler that was there before.
 void EndStartUp();

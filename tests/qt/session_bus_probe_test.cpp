@@ -1,0 +1,266 @@
+// The session bus's probe: addresses read as the D-Bus library reads them,
+// and the probe against sockets of the test's own that answer, refuse, close
+// or say nothing. No wait is timed: a bus that says nothing is asked with no
+// time to answer, and one that answers is given all the time it needs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "view/winsys/qt/session_bus_probe.h"
+
+namespace winsys {
+// What a failed comparison shows of an alternative.
+void PrintTo(const BusAlternative& a, std::ostream* out) {
+    static constexpr const char* kKinds[] = {"Unix", "Tcp", "Unusable", "Unprobed"};
+    *out << kKinds[int(a.kind)] << "{" << testing::PrintToString(a.path) << ", " << a.host << ", "
+         << a.port << ", " << a.family << "}";
+}
+} // namespace winsys
+
+namespace qttest {
+namespace {
+
+using winsys::BusAlternative;
+using winsys::BusAnswer;
+using Kind = BusAlternative::Kind;
+
+BusAlternative Unix(std::string path) {
+    BusAlternative unix;
+    unix.kind = Kind::Unix;
+    unix.path = std::move(path);
+    return unix;
+}
+
+BusAlternative Tcp(std::string host, std::string port, int family) {
+    BusAlternative tcp;
+    tcp.kind = Kind::Tcp;
+    tcp.host = std::move(host);
+    tcp.port = std::move(port);
+    tcp.family = family;
+    return tcp;
+}
+
+BusAlternative Only(Kind kind) {
+    BusAlternative alternative;
+    alternative.kind = kind;
+    return alternative;
+}
+
+TEST(SessionBusProbeTest, AnAddressIsReadAsTheLibraryReadsIt) {
+    using Alternatives = std::vector<BusAlternative>;
+    const std::string tooLong = "unix:path=/" + std::string(sizeof(sockaddr_un::sun_path), 'x');
+    struct Case {
+        const char* label;
+        std::string address;
+        std::optional<Alternatives> read; // nullopt: refused as a whole
+    };
+    const Case cases[] = {
+        {"a path", "unix:path=/run/user/1000/bus", Alternatives{Unix("/run/user/1000/bus")}},
+        {"an abstract socket with its guid", "unix:abstract=/tmp/dbus-Ab1,guid=0123abcd",
+         Alternatives{Unix(std::string("\0/tmp/dbus-Ab1", 14))}},
+        {"escaped bytes", "unix:path=/tmp/a%20b%2cc%3Bd", Alternatives{Unix("/tmp/a b,c;d")}},
+        {"the first of a key given twice", "unix:path=/a,path=/b", Alternatives{Unix("/a")}},
+        {"keys the probe has no use for", "unix:path=/a,foo=bar", Alternatives{Unix("/a")}},
+        {"tcp with a family", "tcp:host=127.0.0.1,port=4711,family=ipv4",
+         Alternatives{Tcp("127.0.0.1", "4711", AF_INET)}},
+        {"tcp on the local host", "tcp:port=4711,family=ipv6",
+         Alternatives{Tcp("localhost", "4711", AF_INET6)}},
+        {"alternatives in order, one ';' at the end",
+         "unix:path=/gone;autolaunch:;tcp:host=h,port=1;",
+         Alternatives{Unix("/gone"), Only(Kind::Unprobed), Tcp("h", "1", AF_UNSPEC)}},
+        {"ways the probe does not follow",
+         "nonce-tcp:host=h,port=1,noncefile=/n;unixexec:path=/bin/sh;autolaunch:scope=x",
+         Alternatives{Only(Kind::Unprobed), Only(Kind::Unprobed), Only(Kind::Unprobed)}},
+        {"what the library passes over: an unknown method, one cased wrongly, and addresses "
+         "to listen on",
+         "disabled:;UNIX:path=/a;unix:PATH=/a;unix:tmpdir=/tmp;unix:runtime=yes;unix:",
+         Alternatives(6, Only(Kind::Unusable))},
+        {"both a path and an abstract name", "unix:path=/a,abstract=b",
+         Alternatives{Only(Kind::Unusable)}},
+        {"a path longer than a socket's", tooLong, Alternatives{Only(Kind::Unusable)}},
+        {"tcp without a port, or of an unknown family", "tcp:host=h;tcp:port=1,family=ipx",
+         Alternatives(2, Only(Kind::Unusable))},
+        {"nothing", "", Alternatives{}},
+        {"a space unescaped", "unix:path=/a b", std::nullopt},
+        {"'%' without two hex digits", "unix:path=/a%2", std::nullopt},
+        {"'%' before other bytes", "unix:path=/a%zz", std::nullopt},
+        {"no colon", "unix", std::nullopt},
+        {"an empty alternative first", ";unix:path=/a", std::nullopt},
+        {"an empty alternative between", "unix:path=/a;;unix:path=/b", std::nullopt},
+        {"a key without a value", "unix:path=", std::nullopt},
+        {"a key without '='", "unix:path", std::nullopt},
+        {"a value without a key", "unix:=/a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(winsys::ParseBusAddress(c.address), c.read);
+    }
+}
+
+TEST(SessionBusProbeTest, APathIsWrittenBackAsTheAddressThatNamesIt) {
+    const std::string path = "/run/user/1000/my bus;1,2=%~";
+    const std::string address = winsys::UnixBusAddress(path);
+    EXPECT_EQ(address, "unix:path=/run/user/1000/my%20bus%3b1%2c2%3d%25%7e");
+    EXPECT_EQ(winsys::ParseBusAddress(address), std::vector<BusAlternative>{Unix(path)});
+}
+
+// A listening socket in the abstract namespace, named for the test, that
+// takes connections into its backlog and accepts none unless asked to.
+class Listener {
+public:
+    explicit Listener(const std::string& tag, int family = AF_UNIX) {
+        m_fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (family == AF_UNIX) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "velmora-probe-test-" + std::to_string(getpid()) + '-' + tag;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            bind(m_fd, reinterpret_cast<const sockaddr*>(&address),
+                 socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+            m_address = "unix:abstract=" + name;
+        } else {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            socklen_t size = sizeof address;
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+            m_address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+        }
+        EXPECT_EQ(listen(m_fd, 4), 0) << std::strerror(errno);
+    }
+    ~Listener() {
+        if (m_server.joinable())
+            m_server.join();
+        close(m_fd);
+    }
+
+    const std::string& address() const { return m_address; }
+
+    // Accepts one connection, reads the client's first line, answers it with
+    // `reply` or, when that is empty, closes the connection, and keeps what
+    // it read.
+    void Serve(std::string reply) {
+        m_server = std::thread([this, reply] {
+            // Bounded only so that a fault in the probe ends the test.
+            pollfd entry{m_fd, POLLIN, 0};
+            if (poll(&entry, 1, 60'000) != 1)
+                return;
+            const int client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            char buffer[256];
+            while (m_received.find("\r\n") == std::string::npos) {
+                const ssize_t n = read(client, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                m_received.append(buffer, std::size_t(n));
+            }
+            if (!reply.empty())
+                static_cast<void>(write(client, reply.data(), reply.size()));
+            close(client);
+        });
+    }
+
+    // What the client sent; once the probe has returned.
+    const std::string& Received() {
+        if (m_server.joinable())
+            m_server.join();
+        return m_received;
+    }
+
+private:
+    int m_fd;
+    std::string m_address;
+    std::thread m_server;
+    std::string m_received;
+};
+
+// A path and a port that nobody listens on.
+std::string Gone() {
+    return "unix:path=/nonexistent/velmora-probe-test/bus";
+}
+
+std::string RefusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+}
+
+constexpr std::chrono::milliseconds kNoTime{0};
+constexpr std::chrono::milliseconds kAllTheTime{60'000};
+
+TEST(SessionBusProbeTest, ABusThatAnswersIsToldApartFromOneThatSaysNothing) {
+    const std::string authLine = std::string("\0AUTH EXTERNAL ", 15) + [] {
+        std::string hex;
+        for (const char digit : std::to_string(geteuid())) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            hex += kHex[digit >> 4];
+            hex += kHex[digit & 0xf];
+        }
+        return hex;
+    }() + "\r\n";
+    struct Case {
+        const char* label;
+        int family;
+        const char* reply;  // what the bus answers; null: it accepts nothing
+        std::string before; // the alternatives ahead of the bus's
+        BusAnswer answer;
+    };
+    const Case cases[] = {
+        {"a bus that agrees", AF_UNIX, "OK 0123456789abcdef0123456789abcdef\r\n", "",
+         BusAnswer::Answers},
+        {"a bus that turns the client down", AF_UNIX, "REJECTED EXTERNAL\r\n", "",
+         BusAnswer::Answers},
+        {"a bus on tcp", AF_INET, "REJECTED EXTERNAL\r\n", "", BusAnswer::Answers},
+        {"a bus behind alternatives that take no connection", AF_UNIX, "OK 1\r\n",
+         Gone() + ";" + RefusedPort() + ";unix:tmpdir=/tmp;bogus:;", BusAnswer::Answers},
+        {"a bus that closes the connection", AF_UNIX, "", "", BusAnswer::Fails},
+        {"a socket that takes the connection and says nothing", AF_UNIX, nullptr, "",
+         BusAnswer::Silent},
+        {"one on tcp", AF_INET, nullptr, "", BusAnswer::Silent},
+        {"one behind a path that is gone", AF_UNIX, nullptr, Gone() + ";", BusAnswer::Silent},
+        {"one behind an alternative the probe does not follow", AF_UNIX, nullptr, "autolaunch:;",
+         BusAnswer::Unprobed},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Listener bus(std::to_string(n++), c.family);
+        if (c.reply != nullptr)
+            bus.Serve(c.reply);
+        const BusAnswer answer =
+            winsys::ProbeBus(c.before + bus.address(), c.reply != nullptr ? kAllTheTime : kNoTime);
+        EXPECT_EQ(answer, c.answer);
+        if (c.reply != nullptr) {
+            EXPECT_EQ(bus.Received(), authLine);
+        }
+    }
+}
+
+TEST(SessionBusProbeTest, AnAddressWithNoBusToConnectToFailsAsTheLibraryWould) {
+    for (const std::string& address : {Gone(), RefusedPort(), std::string("disabled:"),
+                                       std::string("unix:path=/a b"), std::string()}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(winsys::ProbeBus(address, kAllTheTime), BusAnswer::Fails);
+    }
+}
+
+} // namespace
+} // namespace qttest
