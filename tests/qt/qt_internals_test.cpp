@@ -109,9 +109,7 @@ TEST(QtInternalsTest, MessagesFromOtherThreadsAsTheStartUpEndsAreEachWrittenOnce
     testing::internal::CaptureStderr();
     const QtMessageHandler before = qInstallMessageHandler(nullptr);
     qInstallMessageHandler(before);
-    char name[] = "qt_internals_test";
-    char* argv[] = {name, nullptr};
-    winsys::HoldBackStartUpMessages(1, argv);
+    winsys::HoldBackStartUpMessages();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {

@@ -78,6 +78,12 @@ void LeaveASilentSessionBus() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program takes no arguments, and gives the toolkit none: its own
+    // options would set the windows' title and direction, or have it read a
+    // style sheet from disk. The platform is QT_QPA_PLATFORM's alone.
+    char defaultName[] = "velmora";
+    char* toolkitArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : defaultName, nullptr};
+    int toolkitArgc = 1;
     if (NeedsDisplay() && Environment("DISPLAY").isEmpty() &&
         Environment("WAYLAND_DISPLAY").isEmpty()) {
         std::fputs("velmora: no display: set DISPLAY or WAYLAND_DISPLAY\n", stderr);
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
                      wayland.isEmpty() ? "wayland-0" : wayland.constData());
         return 1;
     }
-    winsys::HoldBackStartUpMessages(argc, argv);
+    winsys::HoldBackStartUpMessages();
     UseOnlyARunningSessionBus();
     LeaveASilentSessionBus();
     // The menu bar stays in the window, so the desktop's global menu is not
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
     if (NeedsDisplay() && !winsys::DisplayName().isEmpty())
         winsys::WatchDisplay();
 
-    QApplication application(argc, argv);
+    QApplication application(toolkitArgc, toolkitArgv);
     winsys::EndDisplayWatch();
     winsys::EndStartUp();
     // The desktop entry's id is the application id on Wayland; on X11 the

@@ -22,17 +22,9 @@ std::mutex g_heldBackLock;
 bool g_startingUp = true;
 QStringList g_heldBack;
 std::atomic<QtMessageHandler> g_previousHandler = nullptr;
-// The -platform argument; written before the handler is installed.
-QByteArray g_platformArgument;
 
 QByteArray Environment(const char* name) {
     return qgetenv(name);
-}
-
-// The platforms asked for, as the toolkit reads them: a list separated by ';'
-// of names, each with its options after a ':'.
-QByteArray RequestedPlatforms() {
-    return g_platformArgument.isEmpty() ? Environment("QT_QPA_PLATFORM") : g_platformArgument;
 }
 
 // When no platform asked for is one the toolkit has, that is the fault, not
@@ -41,8 +33,9 @@ QByteArray UnknownPlatform(const QString& reason) {
     static constexpr QStringView kListed = u"Available platform plugins are: ";
     const qsizetype at = reason.indexOf(kListed);
     QStringList requested;
-    for (const QString& entry :
-         QString::fromLocal8Bit(RequestedPlatforms()).split(u';', Qt::SkipEmptyParts))
+    // A list separated by ';' of names, each with its options after a ':'.
+    const QByteArray platforms = Environment("QT_QPA_PLATFORM");
+    for (const QString& entry : QString::fromLocal8Bit(platforms).split(u';', Qt::SkipEmptyParts))
         requested.append(entry.section(u':', 0, 0));
     if (at < 0 || requested.isEmpty())
         return {};
@@ -54,7 +47,7 @@ QByteArray UnknownPlatform(const QString& reason) {
                     [&](const QString& name) { return available.contains(name); }))
         return {};
     available.sort();
-    return "unknown platform '" + RequestedPlatforms() +
+    return "unknown platform '" + platforms +
            "' (available: " + available.join(QStringLiteral(", ")).toLocal8Bit() + ")";
 }
 
@@ -121,12 +114,7 @@ void Fail(const QByteArray& reason) {
     _exit(1);
 }
 
-void HoldBackStartUpMessages(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray arg = argv[i];
-        if (arg == "-platform" || arg == "--platform")
-            g_platformArgument = argv[i + 1];
-    }
+void HoldBackStartUpMessages() {
     g_previousHandler = qInstallMessageHandler(OnMessage);
 }
 

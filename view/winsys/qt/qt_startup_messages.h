@@ -20,9 +20,8 @@ QByteArray DisplayName();
 [[noreturn]] void Fail(const QByteArray& reason);
 
 // Takes the toolkit's messages from here on, holding them back until
-// EndStartUp. Reads the -platform argument, which the toolkit prefers to
-// QT_QPA_PLATFORM. The handler may run on any thread.
-void HoldBackStartUpMessages(int argc, char** argv);
+// EndStartUp. The handler may run on any thread.
+void HoldBackStartUpMessages();
 
 // Says "velmora: REASON" once the start-up has ended, with the messages held
 // back; a start that fails says why in its one line instead.

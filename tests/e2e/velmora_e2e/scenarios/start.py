@@ -1,12 +1,16 @@
-"""The program's start: a session bus that does not answer, and one that
-answers slowly."""
+"""The program's start: a session bus that does not answer, one that answers
+slowly, and the command line, which the program ignores whole."""
 
 import os
+import subprocess
+import threading
 import time
 
 from ..buses import SilentBus, SlowRelay, StoppedBus
 from ..checks import check, deadline_loop
+from ..processes import die_with_parent, log_file
 from .access import has, window_named
+from .hints import x_properties
 
 # What the program says when it goes without the session bus.
 NO_BUS = "velmora: the session bus does not answer; screen readers will not see the window"
@@ -85,3 +89,92 @@ def scenario_access_slow_bus(s):
         s.expect_exit("Escape on the main window")
     finally:
         relay.close()
+
+
+class StyleSheetTrap:
+    """A FIFO where a style sheet is named: a program that opens it to read
+    waits there for a writer, and the writer here then gives it a style sheet
+    that paints every widget red, and says so."""
+
+    RED = "* { background: #ff0000; color: #ff0000; }\n"
+
+    def __init__(self, directory):
+        self.path = os.path.join(directory, "red.qss")
+        os.mkfifo(self.path)
+        self.opened = False
+        self.closing = False
+        self.thread = threading.Thread(target=self._write, daemon=True)
+        self.thread.start()
+
+    def _write(self):
+        with open(self.path, "w") as fifo:  # until a reader opens it
+            if not self.closing:
+                self.opened = True
+                fifo.write(self.RED)
+
+    def close(self):
+        self.closing = True
+        reader = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+        self.thread.join(10)
+        os.close(reader)
+        os.unlink(self.path)
+
+
+# What the windows tell the X server about themselves, which the toolkit's
+# options would change.
+NAMED_BY = ("WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME", "WM_CLASS")
+
+
+def window_as_seen(s, window):
+    props = x_properties(s, window)
+    x, y, w, h = s.geometry(window)
+    return {"properties": {k: props.get(k) for k in NAMED_BY}, "geometry": (x, y, w, h),
+            "pixels": s.steady_screen().crop(x, y, w, h)}
+
+
+def run_seen(s, arguments):
+    """The hint box and the main window of a run with the arguments, as seen."""
+    s.app_log = log_file(os.path.join(s.tmp, "velmora.log"))
+    s.app = subprocess.Popen([s.binary, *arguments], env=s.app_env, stdout=s.app_log,
+                             stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+    def titled_as_ever():
+        titles = [s.run("xdotool", "getwindowname", w).stdout.decode().strip() for w in s.windows(".*")]
+        check(titles.count("Velmora") == len(titles), "the program's windows are titled %s" % titles)
+
+    deadline_loop(30, "a window of the program", lambda: s.windows(".*"))
+    titled_as_ever()
+    hint = s.hint_box()
+    seen = [window_as_seen(s, hint)]
+    s.key(hint, "Return")
+    deadline_loop(10, "the hint box to close", lambda: hint not in s.windows(".*"))
+    deadline_loop(15, "another window of the program", lambda: s.windows(".*"))
+    titled_as_ever()
+    main = s.main_window()
+    seen.append(window_as_seen(s, main))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+    check(not velmora_lines(s), "the program said %s" % velmora_lines(s))
+    return seen
+
+
+def scenario_arguments(s):
+    # The toolkit's options would set the first window's title, mirror the
+    # layout, read and apply a style sheet, take another style, place and
+    # name the window, and choose the platform and the display; a file name
+    # would be for a program that reads files. The windows must be as in a
+    # run without arguments, and the style sheet never opened.
+    plain = run_seen(s, [])
+    trap = StyleSheetTrap(sockets(s))
+    try:
+        given = run_seen(s, ["-qwindowtitle", "Hacked", "-reverse", "-stylesheet", trap.path,
+                             "-style", "windows", "-geometry", "200x100+5+5", "-name", "hacked",
+                             "-platform", "offscreen", "-display", ":9999", "cube.obj"])
+    finally:
+        trap.close()
+    check(not trap.opened, "the program opened the style sheet named on its command line")
+    for what, a, b in zip(("the hint box", "the main window"), plain, given):
+        for part in ("properties", "geometry"):
+            check(a[part] == b[part], "with arguments %s has the %s %s, without %s"
+                  % (what, part, b[part], a[part]))
+        check(a["pixels"] == b["pixels"], "with arguments %s looks different" % what)
+        print("%s: as without arguments, %s" % (what, a["properties"]["WM_NAME"]))
