@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         Environment("XDG_RUNTIME_DIR").isEmpty()) {
         std::fprintf(stderr,
                      "velmora: cannot open Wayland display '%s': XDG_RUNTIME_DIR is not set\n",
-                     wayland.isEmpty() ? "wayland-0" : wayland.constData());
+                     winsys::WaylandDisplayName().constData());
         return 1;
     }
     winsys::HoldBackStartUpMessages();

@@ -98,9 +98,14 @@ bool UsesWayland() {
             !Environment("WAYLAND_DISPLAY").isEmpty());
 }
 
+QByteArray WaylandDisplayName() {
+    const QByteArray name = Environment("WAYLAND_DISPLAY");
+    return name.isEmpty() ? QByteArrayLiteral("wayland-0") : name;
+}
+
 QByteArray DisplayName() {
-    if (UsesWayland() && !Environment("WAYLAND_DISPLAY").isEmpty())
-        return "Wayland display '" + Environment("WAYLAND_DISPLAY") + "'";
+    if (UsesWayland())
+        return "Wayland display '" + WaylandDisplayName() + "'";
     if (!Environment("DISPLAY").isEmpty())
         return "display '" + Environment("DISPLAY") + "'";
     return {};

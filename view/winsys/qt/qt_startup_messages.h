@@ -12,8 +12,12 @@ namespace winsys {
 // environment.
 bool UsesWayland();
 
+// The Wayland display's name, or the library's own default when none is set.
+QByteArray WaylandDisplayName();
+
 // The display the toolkit connects to, as the messages name it: "display ':0'"
-// or "Wayland display 'wayland-0'"; empty when none is set.
+// or "Wayland display 'wayland-0'"; empty when no X display is set and the
+// toolkit takes X11.
 QByteArray DisplayName();
 
 // Says "velmora: REASON" on standard error and ends the program with status 1.
