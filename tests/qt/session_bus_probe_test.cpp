@@ -116,8 +116,21 @@ TEST(SessionBusProbeTest, APathIsWrittenBackAsTheAddressThatNamesIt) {
     EXPECT_EQ(winsys::ParseBusAddress(address), std::vector<BusAlternative>{Unix(path)});
 }
 
-// A listening socket in the abstract namespace, named for the test, that
-// takes connections into its backlog and accepts none unless asked to.
+// Binds the socket to a free port of the loopback address and returns the
+// address that names it.
+std::string BindLoopback(int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+}
+
+// A listening socket, in the abstract namespace and named for the test or on
+// the loopback address, that takes connections into its backlog and accepts
+// none unless asked to.
 class Listener {
 public:
     explicit Listener(const std::string& tag, int family = AF_UNIX) {
@@ -131,13 +144,7 @@ public:
                  socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
             m_address = "unix:abstract=" + name;
         } else {
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-            socklen_t size = sizeof address;
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
-            m_address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+            m_address = BindLoopback(m_fd);
         }
         EXPECT_EQ(listen(m_fd, 4), 0) << std::strerror(errno);
     }
@@ -193,14 +200,9 @@ std::string Gone() {
 
 std::string RefusedPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    std::string address = BindLoopback(fd);
     close(fd);
-    return "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
+    return address;
 }
 
 constexpr std::chrono::milliseconds kNoTime{0};

@@ -69,8 +69,8 @@ class Listener:
 class SilentBus(Listener):
     """Takes every connection and never answers."""
 
-    def __init__(self, directory):
-        super().__init__(directory, "silent-bus")
+    def __init__(self, directory, name="silent-bus"):
+        super().__init__(directory, name)
 
 
 class SlowRelay(Listener):

@@ -66,8 +66,8 @@ void LeaveASilentSessionBus() {
     QByteArray address = Environment("DBUS_SESSION_BUS_ADDRESS");
     // Without an address the library takes the bus in the runtime directory.
     if (address.isEmpty())
-        address = QByteArray::fromStdString(winsys::UnixBusAddress(
-            (qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")).toStdString()));
+        address = QByteArray::fromStdString(
+            winsys::UnixBusAddress((Environment("XDG_RUNTIME_DIR") + "/bus").toStdString()));
     if (winsys::ProbeBus(address.toStdString(), kBusAnswer) != winsys::BusAnswer::Silent)
         return;
     DisableSessionBus();

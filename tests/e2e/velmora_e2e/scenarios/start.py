@@ -20,8 +20,9 @@ BUS_WAIT, START = 2, 10
 
 
 def sockets(s):
-    """Where the buses' sockets and the FIFO go: a folder the logs kept after
-    a failure leave out, as they cannot be copied."""
+    """Where the buses' sockets and the FIFO go: the program's runtime
+    directory, which the logs kept after a failure leave out, as they cannot
+    be copied."""
     return os.path.join(s.tmp, "runtime")
 
 
@@ -30,10 +31,12 @@ def velmora_lines(s):
 
 
 def with_bus(s, address):
-    """The program's environment on the bus at that address, its screen
-    reader bridge on."""
-    env = {k: v for k, v in s.env.items() if k != "NO_AT_BRIDGE"}
-    env.update(DBUS_SESSION_BUS_ADDRESS=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    """The program's environment on the bus at that address, or with none
+    given, its screen reader bridge on."""
+    env = {k: v for k, v in s.env.items() if k not in ("NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS")}
+    env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    if address is not None:
+        env.update(DBUS_SESSION_BUS_ADDRESS=address)
     return env
 
 
@@ -41,12 +44,16 @@ def scenario_silent_bus(s):
     # A bus that takes the connection and never answers costs the start its
     # wait for the bus and no more, and the program says it goes without.
     base = s.app_env
-    for what, make in (("a socket that takes the connection and never answers",
-                        lambda: SilentBus(sockets(s))),
-                       ("a session bus that is stopped", lambda: StoppedBus(s.tmp))):
+    # The third is where the library looks with no address given: the bus in
+    # the runtime directory.
+    for what, make, given in (
+            ("a socket that takes the connection and never answers",
+             lambda: SilentBus(sockets(s)), True),
+            ("a session bus that is stopped", lambda: StoppedBus(s.tmp), True),
+            ("a silent bus in the runtime directory", lambda: SilentBus(sockets(s), "bus"), False)):
         bus = make()
         try:
-            s.app_env = with_bus(s, bus.address)
+            s.app_env = with_bus(s, bus.address if given else None)
             began = time.monotonic()
             s.start_app()
             deadline_loop(BUS_WAIT + START, "the hint box with %s" % what,
