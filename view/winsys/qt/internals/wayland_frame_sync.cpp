@@ -2,14 +2,13 @@
 
 #if VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
-#include <QPlatformSurfaceEvent>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 
 #include "view/winsys/qt/internals/probe.h"
+#include "view/winsys/qt/internals/window_watch.h"
 #include "view/winsys/qt/qt_wayland.h"
 
 namespace winsys::internals {
@@ -57,22 +56,17 @@ void AwaitLastFrame(QWindow* window) {
     wait(object, kAnswerMilliseconds);
 }
 
-// Hooks each window as the toolkit makes its platform window: a window
-// announces that it hides before the platform window hides.
-class HideWatch : public QObject {
+// A window announces that it hides before its platform window hides.
+class HideWatch : public WindowWatch {
 public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::PlatformSurface && target->isWindowType() &&
-            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-                QPlatformSurfaceEvent::SurfaceCreated)
-            connect(static_cast<QWindow*>(target), &QWindow::visibleChanged, this,
-                    &HideWatch::VisibleChanged, Qt::UniqueConnection);
-        return false;
-    }
+    using WindowWatch::WindowWatch;
 
 private:
+    void Made(QWindow* window) override {
+        connect(window, &QWindow::visibleChanged, this, &HideWatch::VisibleChanged,
+                Qt::UniqueConnection);
+    }
+
     void VisibleChanged(bool visible) {
         if (!visible)
             AwaitLastFrame(static_cast<QWindow*>(sender()));

@@ -3,15 +3,13 @@
 #if VELMORA_QT_NEEDS_WAYLAND_TITLE_BAR_REPAINT
 
 #include <QApplication>
-#include <QEvent>
 #include <QIcon>
-#include <QObject>
-#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include "view/winsys/qt/internals/window_watch.h"
 #include "view/winsys/qt/qt_wayland.h"
 
 namespace winsys::internals {
@@ -39,22 +37,16 @@ void RepaintLater(QWindow* window) {
     });
 }
 
-// Hooks each window as the toolkit makes its platform window.
-class ActivationWatch : public QObject {
+class ActivationWatch : public WindowWatch {
 public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::PlatformSurface && target->isWindowType() &&
-            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-                QPlatformSurfaceEvent::SurfaceCreated) {
-            connect(static_cast<QWindow*>(target), &QWindow::activeChanged, this,
-                    &ActivationWatch::ActiveChanged, Qt::UniqueConnection);
-        }
-        return false;
-    }
+    using WindowWatch::WindowWatch;
 
 private:
+    void Made(QWindow* window) override {
+        connect(window, &QWindow::activeChanged, this, &ActivationWatch::ActiveChanged,
+                Qt::UniqueConnection);
+    }
+
     void ActiveChanged() { RepaintLater(static_cast<QWindow*>(sender())); }
 };
 
