@@ -26,7 +26,7 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 TOOLS["x11-without-mit-shm"] = TOOLS["x11-at-scale-2"] = TOOLS["x11"]
-WINDOW_MANAGER_TOOLS = ("openbox", "xprop")
+WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 
 
 def main(argv):

@@ -905,32 +905,35 @@ TEST_F(QtBackendTest, ClosingTheWindowCancelsAndTheWindowStays) {
     EXPECT_EQ(commands[0].wParam, SC_CLOSE);
 }
 
-TEST_F(QtBackendTest, AFixedWindowIsNeverMaximised) {
-    for (UINT templateId : {kMainId, kBoxId}) {
-        TestDlg dlg(templateId);
-        RunModal(dlg, [](TestDlg& d) {
-            QCoreApplication::processEvents();
-            QWindow* handle = d.Window().Widget()->windowHandle();
-            const QSize size = d.Window().Widget()->size();
-            // Nothing ever reads the state as maximised, not even a handler
-            // of its change: the title bar would be drawn from it.
-            bool seenMaximised = false;
-            const QObject probe;
-            QObject::connect(handle, &QWindow::windowStateChanged, &probe, [&] {
-                seenMaximised = seenMaximised || (handle->windowStates() & Qt::WindowMaximized);
+TEST_F(QtBackendTest, AFixedWindowIsNeverMaximisedNorFullScreen) {
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        for (UINT templateId : {kMainId, kBoxId}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << ", template " << templateId);
+            TestDlg dlg(templateId);
+            RunModal(dlg, [state](TestDlg& d) {
+                QCoreApplication::processEvents();
+                QWindow* handle = d.Window().Widget()->windowHandle();
+                const QSize size = d.Window().Widget()->size();
+                // Nothing ever reads the state, not even a handler of its
+                // change: the title bar would be drawn from it.
+                bool seen = false;
+                const QObject probe;
+                QObject::connect(handle, &QWindow::windowStateChanged, &probe,
+                                 [&] { seen = seen || (handle->windowStates() & state); });
+                // As a title bar's button or a window manager does it; the
+                // platform then reports the state, as a compositor's answer does.
+                handle->setWindowStates(handle->windowStates() ^ state);
+                EXPECT_FALSE(handle->windowStates() & state);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(handle->windowStates() & state);
+                EXPECT_FALSE(seen);
+                EXPECT_FALSE(d.Window().Widget()->isMaximized());
+                EXPECT_FALSE(d.Window().Widget()->isFullScreen());
+                EXPECT_EQ(d.Window().Widget()->size(), size);
+                d.EndDialog(IDOK);
             });
-            // As a title bar's maximise button does it; the platform then
-            // reports the state, as a compositor's answer does.
-            handle->setWindowStates(handle->windowStates() ^ Qt::WindowMaximized);
-            EXPECT_FALSE(handle->windowStates() & Qt::WindowMaximized);
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            EXPECT_FALSE(handle->windowStates() & Qt::WindowMaximized);
-            EXPECT_FALSE(seenMaximised);
-            EXPECT_FALSE(d.Window().Widget()->isMaximized());
-            EXPECT_EQ(d.Window().Widget()->size(), size);
-            d.EndDialog(IDOK);
-        });
+        }
     }
 }
 

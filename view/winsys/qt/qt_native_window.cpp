@@ -119,11 +119,16 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
         // button that reads no window flags. The state turns back at once,
         // whether the button asked for it or the compositor reports it, so
         // that nothing, the title bar least of all, is ever drawn from it.
+        // Nor is it ever full screen, which a window manager may offer any
+        // window whatever its size hints (openbox does): there it would sit
+        // in a corner of an empty screen without its frame.
         QObject::connect(handle, &QWindow::windowStateChanged, m_widget, [handle] {
-            if (!(handle->windowStates() & Qt::WindowMaximized))
+            const Qt::WindowStates states = handle->windowStates();
+            if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen)))
                 return;
-            internals::UnsetMaximizedNow(handle);
-            handle->setWindowStates(handle->windowStates() & ~Qt::WindowMaximized);
+            if (states & Qt::WindowMaximized)
+                internals::UnsetMaximizedNow(handle);
+            handle->setWindowStates(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         });
     }
 }

@@ -1,11 +1,14 @@
 """What the windows tell the desktop: on X11 their properties under openbox,
 on Wayland the program's requests in its protocol log."""
 
+import os
 import re
+import subprocess
 import time
 
-from ..checks import check, deadline_loop
+from ..checks import Failure, check, deadline_loop
 from ..layout import PLUS_X
+from ..processes import die_with_parent, kill_all, log_file
 from ..wayland import WaylandSession, protocol_text
 from .about_box import close_about, open_about
 
@@ -62,6 +65,42 @@ def check_x_window(s, window, what, modal, owner=None):
         check(m and int(m.group(0), 16) == int(owner), "%s stands over %s, not over its owner %s"
               % (what, transient, hex(int(owner))))
     print("%s: no maximise, %s" % (what, "modal" if modal else "not modal"))
+
+
+def check_x_leaves_full_screen(s, window, what, picture=None):
+    """A window of a fixed size that the window manager makes full screen
+    (openbox offers it to every normal window and dialog, whatever its size
+    hints) leaves the state at once: within a second it has its place, its
+    size and its frame again, and the main window its picture."""
+    place = s.geometry(window)
+    frame = x_properties(s, window).get("_NET_FRAME_EXTENTS")
+    # Every value _NET_WM_STATE takes, from the one it has now: the window
+    # must be seen full screen, or the request did nothing to show.
+    spy_log = log_file(os.path.join(s.tmp, "full-screen-%s.log" % window))
+    spy = subprocess.Popen(["xprop", "-spy", "-notype", "-id", window, "_NET_WM_STATE"], env=s.env,
+                           stdout=spy_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+    try:
+        s.run("wmctrl", "-i", "-r", window, "-b", "add,fullscreen")
+
+        def back():
+            states = [line for line in s.read_log(spy_log).splitlines() if "_NET_WM_STATE" in line]
+            went = any("FULLSCREEN" in line for line in states)
+            return (went and "FULLSCREEN" not in states[-1] and s.geometry(window) == place
+                    and x_properties(s, window).get("_NET_FRAME_EXTENTS") == frame)
+
+        try:
+            deadline_loop(1, "%s to leave the full screen" % what, back)
+        except Failure as failure:
+            raise Failure("%s: _NET_WM_STATE went %s; the window is at %s with the frame %s, was at "
+                          "%s with %s" % (failure, s.read_log(spy_log).strip().splitlines(),
+                                          s.geometry(window),
+                                          x_properties(s, window).get("_NET_FRAME_EXTENTS"), place, frame))
+    finally:
+        kill_all(spy)
+        spy_log.close()
+    if picture is not None:
+        check(s.steady_picture() == picture, "%s's picture changed after it was made full screen" % what)
+    print("%s made full screen: back at once, at %s with its frame" % (what, place))
 
 
 class Toplevel:
@@ -156,6 +195,8 @@ def scenario_hints(s):
         check_x_window(s, hint, "the hint box", modal=True)
         main = s.dismiss_hint(hint)
         check_x_window(s, main, "the main window", modal=False)
+        check_x_leaves_full_screen(s, main, "the main window", s.steady_picture())
         about = open_about(s, main)
         check_x_window(s, about, "the About box", modal=True, owner=main)
+        check_x_leaves_full_screen(s, about, "the About box")
         close_about(s, about)
