@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """End-to-end runs of the real velmora program.
 
-    run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-at-scale-2]
+    run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-over-tcp|
+                                            x11-with-qt-xcb-no-mitshm|x11-at-scale-2]
 
 The scenarios are the functions named in SCENARIOS in
 velmora_e2e/scenarios/__init__.py; run without arguments, the script lists
@@ -18,14 +19,17 @@ import traceback
 
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
-from velmora_e2e.session import X_ERROR, AtScaleTwo, Session, WithoutSharedMemory
+from velmora_e2e.session import (X_ERROR, AtScaleTwo, OverTcp, Session, WithoutSharedMemory,
+                                 WithoutTheToolkitsSharedMemory)
 from velmora_e2e.wayland import WaylandSession
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
+             "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
              "x11-at-scale-2": AtScaleTwo}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
-TOOLS["x11-without-mit-shm"] = TOOLS["x11-at-scale-2"] = TOOLS["x11"]
+for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2"):
+    TOOLS[platform] = TOOLS["x11"]
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 
 

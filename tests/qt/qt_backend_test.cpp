@@ -30,6 +30,7 @@
 #include "view/winsys/icon.h"
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_picture_output_factory.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/trace.h"
 
@@ -1094,6 +1095,37 @@ TEST_F(QtBackendTest, ThePicturesOutputIsChosenOnceAsTheWindowIsFirstShown) {
 #if defined(VELMORA_DEBUG)
     EXPECT_EQ(said(), 1);
 #endif
+}
+
+// The toolkit's switch against MIT-SHM, as its X11 platform reads it: set to
+// anything at all. The name the toolkit does not read changes nothing.
+TEST(PictureOutputFactoryTest, TheToolkitsSwitchKeepsThePictureOffSharedMemory) {
+    struct Case {
+        const char* name;
+        const char* value; // null: not set
+        bool off;
+    };
+    const Case cases[] = {
+        {"QT_XCB_NO_MITSHM", "1", true},  {"QT_XCB_NO_MITSHM", "0", true},
+        {"QT_XCB_NO_MITSHM", "", true},   {"QT_XCB_NO_MITSHM", nullptr, false},
+        {"QT_X11_NO_MITSHM", "1", false},
+    };
+    const QByteArray was = qgetenv("QT_XCB_NO_MITSHM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + (c.value != nullptr ? c.value : "(unset)"));
+        qunsetenv("QT_XCB_NO_MITSHM");
+        qunsetenv("QT_X11_NO_MITSHM");
+        if (c.value != nullptr)
+            qputenv(c.name, QByteArray(c.value));
+        EXPECT_EQ(winsys::PictureOutputFactory::SwitchedOff(),
+                  c.off ? "QT_XCB_NO_MITSHM is set" : "");
+    }
+    qunsetenv("QT_X11_NO_MITSHM");
+    if (wasSet)
+        qputenv("QT_XCB_NO_MITSHM", was);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 TEST_F(QtBackendTest, IconsBecomeTheWindowIcon) {

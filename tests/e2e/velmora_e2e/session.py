@@ -9,9 +9,10 @@ manager, so windows have no decorations and nothing else takes the keyboard
 focus, unless the scenario needs one (minimising and restoring a window, or
 reading what it allows a window, with xprop): then openbox manages the screen.
 
-Two more X11 platforms run the program where the toolkit paints its picture
+More X11 platforms run the program where the toolkit paints its picture
 rather than the program presenting it from shared memory: on an Xvfb without
-the MIT-SHM extension, and at QT_SCALE_FACTOR=2, where the harness reads each
+the MIT-SHM extension, on one it reaches over TCP, with the toolkit's switch
+QT_XCB_NO_MITSHM set, and at QT_SCALE_FACTOR=2, where the harness reads each
 picture pixel as a block of 2 x 2.
 
 A Session reads the screen back (screen.py), drives the keyboard and the
@@ -48,7 +49,8 @@ class Session(Screen, Input, AccessibilityBus):
     APP_ENV = {}
     SCALE = 1
     # Why the toolkit paints the main window's picture here, as the debug
-    # trace says it; None where it is presented from shared memory.
+    # trace says it (a regular expression); None where it is presented from
+    # shared memory.
     FALLBACK = None
 
     def __init__(self, binary, name, window_manager=False):
@@ -282,6 +284,53 @@ class WithoutSharedMemory(Session):
 
     XVFB_OPTIONS = ("-extension", "MIT-SHM")
     FALLBACK = "the display has no MIT-SHM extension"
+
+
+class OverTcp(Session):
+    """The program on a display it reaches over TCP, as it does a remote one:
+    the server cannot map the program's shared memory, and the toolkit paints
+    the picture. The harness's own tools stay on the local socket."""
+
+    XVFB_OPTIONS = ("-listen", "tcp")
+    # ShmAttachFd's minor opcode is 6; the major one is the server's to give.
+    FALLBACK = r"the display cannot attach the shared memory \(X error \d+, request \d+\.6\)"
+
+    def start_server(self):
+        Session.start_server(self)
+        self.app_env["DISPLAY"] = "localhost" + self.env["DISPLAY"]
+
+    def x_connections(self):
+        """How many connections the program holds to the X server, each a
+        TCP socket to the display's port."""
+        port = 6000 + int(self.env["DISPLAY"].lstrip(":"))
+        fds = os.path.join("/proc", str(self.app.pid), "fd")
+        sockets = set()
+        for fd in os.listdir(fds):
+            try:
+                target = os.readlink(os.path.join(fds, fd))
+            except FileNotFoundError:
+                continue
+            m = re.fullmatch(r"socket:\[(\d+)\]", target)
+            if m:
+                sockets.add(m.group(1))
+        count = 0
+        for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+            with open(table) as rows:
+                for row in list(rows)[1:]:
+                    fields = row.split()
+                    # remote address, state (01: established), inode
+                    if (int(fields[2].rsplit(":", 1)[1], 16) == port and fields[3] == "01"
+                            and fields[9] in sockets):
+                        count += 1
+        return count
+
+
+class WithoutTheToolkitsSharedMemory(Session):
+    """The program with the toolkit's own switch against MIT-SHM set: the
+    toolkit paints the picture, as it paints everything else."""
+
+    APP_ENV = {"QT_XCB_NO_MITSHM": "1"}
+    FALLBACK = "QT_XCB_NO_MITSHM is set"
 
 
 class AtScaleTwo(Session):

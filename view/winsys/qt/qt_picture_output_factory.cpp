@@ -29,6 +29,10 @@ void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
     view.SetOutput(std::make_unique<ToolkitPainting>(view, surface));
 }
 
+std::string PictureOutputFactory::SwitchedOff() {
+    return qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") ? "QT_XCB_NO_MITSHM is set" : "";
+}
+
 bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface& surface,
                                                    std::string& whyNot) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -42,9 +46,8 @@ bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!m_shmTried) {
         m_shmTried = true;
-        if (qEnvironmentVariableIsSet("QT_X11_NO_MITSHM"))
-            m_shmWhyNot = "QT_X11_NO_MITSHM is set";
-        else
+        m_shmWhyNot = SwitchedOff();
+        if (m_shmWhyNot.empty())
             m_shm = ShmDisplay::Open(x11 != nullptr ? x11->display() : nullptr, m_shmWhyNot);
     }
     if (m_shm == nullptr) {

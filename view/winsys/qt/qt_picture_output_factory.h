@@ -21,11 +21,16 @@ public:
     PictureOutputFactory& operator=(const PictureOutputFactory&) = delete;
 
     // Gives the view its output. The X server takes the surface straight
-    // from shared memory on X11 with MIT-SHM at a scale of 1, unless
-    // QT_X11_NO_MITSHM, the toolkit's own switch against the extension, is
-    // set, and when the segment can be made and the view's window takes its
-    // pictures. Otherwise the toolkit paints it, and the debug trace says why.
+    // from shared memory on X11 with MIT-SHM at a scale of 1, unless the
+    // toolkit's own switch against the extension is set (SwitchedOff), and
+    // when the segment can be made and the view's window takes its pictures.
+    // Otherwise the toolkit paints it, and the debug trace says why.
     void Choose(QtClientWidget& view, Surface& surface);
+
+    // Why the toolkit's switch keeps the picture off shared memory, read as
+    // its X11 platform reads it: QT_XCB_NO_MITSHM set, to any value, even
+    // empty or "0". Empty while it is not set.
+    static std::string SwitchedOff();
 
 private:
     // False, with the reason, when the presenter is not to be had; it may

@@ -8,20 +8,31 @@ from ..frames import check_first_frame, check_frame_outline, with_focus_mark
 from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X
 from ..pixels import changed_area, overlaps
 from ..scene import move_x, only, steps_shown
-from ..session import Session
+from ..session import OverTcp, Session
 from .about_box import close_about, open_about
 
 
 def check_presenter(s):
     """The debug trace (ci and sanitize builds) names why the toolkit paints
     the main window's picture, where the session calls for that, and is
-    silent where the picture goes straight from shared memory."""
+    silent where the picture goes straight from shared memory. Returns what
+    it said."""
     said = re.findall(r"the toolkit paints the window's picture: (.*)", s.program_output())
     if s.FALLBACK is None:
         check(not said, "the picture is not presented from shared memory: %s" % said)
-    else:
-        check(said == [s.FALLBACK], "the trace says %s, not that the toolkit paints the picture "
-              "because %s" % (said, s.FALLBACK))
+        return None
+    check(len(said) == 1 and re.fullmatch(s.FALLBACK, said[0]),
+          "the trace says %s, not that the toolkit paints the picture because %s" % (said, s.FALLBACK))
+    return said[0]
+
+
+def check_connections(s, when):
+    """Where the session can count them, the program holds the toolkit's
+    connection to the X server alone: the presenter's own goes as the
+    toolkit takes the picture."""
+    if isinstance(s, OverTcp):
+        n = s.x_connections()
+        check(n == 1, "%s the program holds %d connections to the X server" % (when, n))
 
 
 def shows(s, what, want):
@@ -50,12 +61,13 @@ def scenario_present(s):
         s.move_pointer(*s.point_outside(main))
         first = s.steady_picture()
         check_first_frame(first)
-        check_presenter(s)
+        why = check_presenter(s)
+        check_connections(s, "with its first frame shown")
         s.key(main, "Tab")
         marked = shows(s, "the first frame with the focus mark around the plus-x button after Tab",
                        with_focus_mark(first, 1))
         print("first frame, and the focus mark after Tab; %s"
-              % ("presented from shared memory" if s.FALLBACK is None else "the toolkit paints: " + s.FALLBACK))
+              % ("presented from shared memory" if why is None else "the toolkit paints: " + why))
 
         if reference is not None:
             reference.start_server()
@@ -91,6 +103,7 @@ def scenario_present(s):
         check(s.after_release() == moved, "the picture changed again after the About box went")
         print("plus x held %.2f s: %d steps; the same picture after minimise and restore and after "
               "the About box covered %s" % (held, n, covered))
+        check_connections(s, "after the About box went")
         s.key(main, "Escape")
         s.expect_exit("Escape on the main window")
     finally:
