@@ -21,12 +21,20 @@ PictureOutputFactory::~PictureOutputFactory() = default;
 
 void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
     std::string whyNot;
-    if (PresentFromSharedMemory(view, surface, whyNot))
+    if (PresentFromSharedMemory(view, surface, whyNot)) {
+        m_presenting = true;
         return;
+    }
     TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
     // A presenter already given to the view goes here, and the surface with
     // it back onto the heap.
     view.SetOutput(std::make_unique<ToolkitPainting>(view, surface));
+    // No presenter is left on the connection: it would stay open, unused,
+    // for as long as the program runs.
+    if (m_shm != nullptr && !m_presenting) {
+        m_shm.reset();
+        m_shmWhyNot = whyNot;
+    }
 }
 
 std::string PictureOutputFactory::SwitchedOff() {

@@ -23,8 +23,9 @@ public:
     // Gives the view its output. The X server takes the surface straight
     // from shared memory on X11 with MIT-SHM at a scale of 1, unless the
     // toolkit's own switch against the extension is set (SwitchedOff), and
-    // when the segment can be made and the view's window takes its pictures.
-    // Otherwise the toolkit paints it, and the debug trace says why.
+    // when the segment can be made and attached and the view's window takes
+    // its pictures. Otherwise the toolkit paints it, and the debug trace
+    // says why.
     void Choose(QtClientWidget& view, Surface& surface);
 
     // Why the toolkit's switch keeps the picture off shared memory, read as
@@ -38,9 +39,12 @@ private:
     bool PresentFromSharedMemory(QtClientWidget& view, Surface& surface, std::string& whyNot);
 
     // The connection that the presenters share, made for the first of them
-    // and outliving them all.
+    // and outliving them all. Where the window it was made for is painted
+    // by the toolkit after all, it closes again at once, and the windows
+    // after it are painted too, for the same reason.
     std::unique_ptr<ShmDisplay> m_shm;
     bool m_shmTried = false;
+    bool m_presenting = false;
     std::string m_shmWhyNot;
 };
 
