@@ -9,6 +9,11 @@ python3-pyatspi, in the D-Bus session where the program runs:
 
 "tree" prints one object per line, depth first: its depth, role, name,
 extents on the screen (x, y, width, height), states and action names.
+
+"press" exits 0 when the program answers true, 3 when it answers false or
+refuses the call, and 1 when it has no such button. A button that lists no
+action is asked for its first all the same, as by a screen reader that read
+the list while the button still offered Press.
 """
 
 import json
@@ -90,17 +95,21 @@ def main(argv):
         if role_of(obj) != "push button" or obj.name != argv[3]:
             return True
         action = obj.queryAction()
-        for i in range(action.nActions):
-            if action.getName(i) == "Press":
-                done.append(action.doAction(i))
-                return False
-        return True
+        names = [action.getName(i) for i in range(action.nActions)]
+        if names and "Press" not in names:
+            return True
+        try:
+            done.append(bool(action.doAction(names.index("Press") if names else 0)))
+        except Exception as refused:
+            print("the Press action was refused: %s" % refused, file=sys.stderr)
+            done.append(False)
+        return False
 
     walk(app, 0, press)
     if not done:
         print("no push button %r with a Press action" % argv[3], file=sys.stderr)
         return 1
-    return 0 if done[0] else 1
+    return 0 if done[0] else 3
 
 
 if __name__ == "__main__":

@@ -153,6 +153,9 @@ TEST_F(QtAccessibleTest, ThePictureHoldsTwelvePushButtonsWhereTheyArePainted) {
         ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
         QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(client);
         ASSERT_NE(picture, nullptr);
+        // A canvas, named for what it shows: no unnamed filler to wade through.
+        EXPECT_EQ(picture->role(), QAccessible::Canvas);
+        EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Velmora picture"));
         ASSERT_EQ(picture->childCount(), 12);
 
         const QImage shown = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -169,6 +172,7 @@ TEST_F(QtAccessibleTest, ThePictureHoldsTwelvePushButtonsWhereTheyArePainted) {
             EXPECT_EQ(button->actionInterface()->actionNames(),
                       QStringList{QAccessibleActionInterface::pressAction()});
             EXPECT_TRUE(button->state().focusable);
+            EXPECT_FALSE(button->state().disabled);
 
             // The rectangle, in device pixels, is the painted square: its
             // blue outline on the edges, white just outside them.
@@ -222,8 +226,23 @@ TEST_F(QtAccessibleTest, PressMakesOneStepAndTheFocusedStateFollowsTheKeyboard) 
             EXPECT_FALSE(picture->child(i)->state().focused) << i;
 
         // The About box, opened from the menu: its text and its OK button.
-        Await(Shown("About Velmora"), [](QWidget* box) {
+        // While it is up the picture's buttons take no input, as the window
+        // takes none: disabled, with no action, and a press done all the
+        // same moves nothing.
+        Await(Shown("About Velmora"), [picture](QWidget* box) {
             EXPECT_TRUE(HasText(box, QStringLiteral("Velmora, Version 1.0")));
+            for (int i = 0; i < 12; ++i) {
+                EXPECT_TRUE(picture->child(i)->state().disabled) << i;
+                EXPECT_EQ(picture->child(i)->actionInterface()->actionNames(), QStringList{}) << i;
+            }
+            CPoint3D held[24];
+            std::copy(std::begin(g_shape), std::end(g_shape), held);
+            picture->child(1)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(std::equal(std::begin(g_shape), std::end(g_shape), held,
+                                   [](const CPoint3D& a, const CPoint3D& b) {
+                                       return a.x == b.x && a.y == b.y && a.z == b.z;
+                                   }));
             QAccessibleInterface* ok = Button(box, QStringLiteral("OK"));
             ASSERT_NE(ok, nullptr);
             ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -231,6 +250,13 @@ TEST_F(QtAccessibleTest, PressMakesOneStepAndTheFocusedStateFollowsTheKeyboard) 
         dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
         // Without the focus no button is focused.
         EXPECT_FALSE(client->hasFocus() && picture->child(1)->state().focused);
+        // Once the box has gone they take input again.
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_FALSE(picture->child(i)->state().disabled) << i;
+            EXPECT_EQ(picture->child(i)->actionInterface()->actionNames(),
+                      QStringList{QAccessibleActionInterface::pressAction()})
+                << i;
+        }
     });
 }
 

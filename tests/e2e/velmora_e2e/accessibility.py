@@ -68,4 +68,11 @@ class AccessibilityBus:
         return [json.loads(line) for line in done.stdout.decode().splitlines() if line.strip()]
 
     def accessible_press(self, name):
-        self.run(ATSPI_PYTHON, ATSPI_CLIENT, str(self.app.pid), "press", name, timeout=30)
+        check(self.accessible_press_answer(name), "Press on %r answered false" % name)
+
+    def accessible_press_answer(self, name):
+        """What the program answers to the Press action of the push button
+        NAME: true, or false (a refusal too)."""
+        done = self.run(ATSPI_PYTHON, ATSPI_CLIENT, str(self.app.pid), "press", name, timeout=30,
+                        ok=(0, 3))
+        return done.returncode == 0

@@ -1,14 +1,50 @@
 #include "view/winsys/qt/qt_accessible_parts.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include "view/winsys/accessible.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_top_level_widget.h"
 
 namespace winsys {
 namespace {
+
+// Tells the screen reader that the parts' states changed as the window
+// came to take input or no longer does: a reader keeps the states it read.
+class PartStatesWatch : public QObject {
+public:
+    explicit PartStatesWatch(QtClientWidget* client) : QObject(client), m_client(client) {
+        client->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The top-level widget has taken the change by the time its child
+        // hears of it.
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+        case QEvent::EnabledChange:
+            if (watched == m_client)
+                Notify();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Notify() const {
+        if (auto* iface =
+                dynamic_cast<QtAccessibleClient*>(QAccessible::queryAccessibleInterface(m_client)))
+            iface->PartStatesChanged();
+    }
+
+    QtClientWidget* m_client;
+};
 
 QAccessibleInterface* MakeClientInterface(const QString& className, QObject* object) {
     // Asked once for each class up the object's hierarchy: answered for the first only.
@@ -23,7 +59,13 @@ QAccessibleInterface* MakeClientInterface(const QString& className, QObject* obj
 // The client.
 
 QtAccessibleClient::QtAccessibleClient(QtClientWidget* client)
-    : QAccessibleWidget(client, QAccessible::Client) {}
+    : QAccessibleWidget(client,
+                        client->ShowsSurface() ? QAccessible::Canvas : QAccessible::Client) {
+    // The toolkit makes one interface for the widget and keeps it while the
+    // widget lives, and the watch goes with the widget.
+    if (client->ShowsSurface())
+        new PartStatesWatch(client);
+}
 
 QtAccessibleClient::~QtAccessibleClient() {
     ForgetParts();
@@ -31,6 +73,12 @@ QtAccessibleClient::~QtAccessibleClient() {
 
 QtClientWidget* QtAccessibleClient::Client() const {
     return static_cast<QtClientWidget*>(widget());
+}
+
+QString QtAccessibleClient::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name && Client()->ShowsSurface())
+        return Client()->window()->windowTitle() + QStringLiteral(" picture");
+    return QAccessibleWidget::text(t);
 }
 
 int QtAccessibleClient::childCount() const {
@@ -69,6 +117,18 @@ QAccessibleInterface* QtAccessibleClient::Part(int part) const {
     if (id == 0)
         id = QAccessible::registerAccessibleInterface(new QtAccessiblePart(Client(), part));
     return QAccessible::accessibleInterface(id);
+}
+
+void QtAccessibleClient::PartStatesChanged() {
+    // Only the parts made so far: no reader knows of the others.
+    QAccessible::State changed;
+    changed.disabled = true;
+    for (QAccessible::Id id : m_parts) {
+        if (id == 0)
+            continue;
+        QAccessibleStateChangeEvent event(QAccessible::accessibleInterface(id), changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void QtAccessibleClient::ForgetParts() {
@@ -119,9 +179,14 @@ QAccessible::State QtAccessiblePart::state() const {
     }
     state.focusable = true;
     state.focused = m_client->hasFocus() && m_client->AccessibleFocus() == m_part;
-    state.disabled = !m_client->isEnabled();
+    state.disabled = !TakesInput();
     state.invisible = !m_client->isVisible();
     return state;
+}
+
+bool QtAccessiblePart::TakesInput() const {
+    const auto* window = qobject_cast<const QtTopLevelWidget*>(m_client->window());
+    return m_client->isEnabled() && window != nullptr && window->TakesInput();
 }
 
 void* QtAccessiblePart::interface_cast(QAccessible::InterfaceType type) {
@@ -130,11 +195,14 @@ void* QtAccessiblePart::interface_cast(QAccessible::InterfaceType type) {
 }
 
 QStringList QtAccessiblePart::actionNames() const {
+    // The bridge answers true for any action listed, whatever doing it did.
+    if (!isValid() || !TakesInput())
+        return {};
     return {pressAction()};
 }
 
 void QtAccessiblePart::doAction(const QString& actionName) {
-    if (actionName == pressAction() && isValid())
+    if (actionName == pressAction() && isValid() && TakesInput())
         m_client->PressPart(m_part);
 }
 

@@ -17,12 +17,16 @@ namespace winsys {
 
 class QtClientWidget;
 
-// The client widget's interface.
+// The client widget's interface. A client that shows the CWnd's picture is
+// a canvas named for it, "<window title> picture", which holds the painted
+// parts; one that holds a box's controls is an unnamed filler, as any
+// container widget.
 class QtAccessibleClient : public QAccessibleWidget {
 public:
     explicit QtAccessibleClient(QtClientWidget* client);
     ~QtAccessibleClient() override;
 
+    QString text(QAccessible::Text t) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -32,6 +36,8 @@ public:
     QAccessibleInterface* Part(int part) const;
     // The parts were described anew: their interfaces go.
     void ForgetParts();
+    // The parts came to take input, or no longer take it.
+    void PartStatesChanged();
 
 private:
     QtClientWidget* Client() const;
@@ -41,7 +47,9 @@ private:
     mutable std::vector<QAccessible::Id> m_parts;
 };
 
-// One painted part.
+// One painted part. It takes input as the window does: while the window is
+// disabled or a modal box blocks it, the part is disabled and offers no
+// action, as the toolkit's own buttons do.
 class QtAccessiblePart : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     QtAccessiblePart(QtClientWidget* client, int part);
@@ -66,6 +74,8 @@ public:
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
+    bool TakesInput() const;
+
     QPointer<QtClientWidget> m_client;
     int m_part;
 };

@@ -31,6 +31,8 @@ public:
 
     // Puts the surface on screen now.
     void Present();
+    // Whether the widget shows the CWnd's picture, rather than holding controls.
+    bool ShowsSurface() const { return m_showsSurface; }
     // What shows the surface from now on (qt_picture_output.h); none, and
     // nothing is shown, until the window is first shown. The widget becomes
     // a native window of its own if the output needs one.

@@ -31,12 +31,21 @@ def has(objects, role, name, action=None):
 
 
 def picture_buttons(tree):
-    """The push buttons in the main window's picture, or None before it shows."""
+    """The push buttons in the main window's picture, the canvas named
+    "Velmora picture", or None before it shows."""
     main = window_named(tree, "dialog", "Velmora")
     if main is None:
         return None
-    buttons = [o for o in main if o["role"] == "push button"]
-    return buttons if len(buttons) == 12 else None
+    for i, node in enumerate(main):
+        if node["role"] == "canvas" and node["name"] == "Velmora picture":
+            buttons = [o for o in subtree(main, i)
+                       if o["role"] == "push button" and o["depth"] == node["depth"] + 1]
+            return buttons if len(buttons) == 12 else None
+    return None
+
+
+def takes_input(button):
+    return {"sensitive", "enabled"} <= set(button["states"]) and button["actions"] == ["Press"]
 
 
 def scenario_access(s):
@@ -64,6 +73,7 @@ def scenario_access(s):
         want = [ox + left, oy + top, right - left, bottom - top]
         check(b["extents"] == want, "%s lies at %s on screen, painted at %s" % (name, b["extents"], want))
         check(b["actions"] == ["Press"], "%s offers the actions %s" % (name, b["actions"]))
+        check(takes_input(b), "%s takes no input: %s" % (name, b["states"]))
         check("focusable" in b["states"], "%s cannot take the focus" % name)
         check(("focused" in b["states"]) == (i == 0), "%s: focused is %s" % (name, "focused" in b["states"]))
         print("%-20s at %s" % (name, b["extents"]))
@@ -93,9 +103,22 @@ def scenario_access(s):
                           lambda: window_named(s.accessible_tree(), "dialog", "About Velmora"))
     check(has(about, "label", "Velmora, Version 1.0"), "the About box's text is not readable")
     check(has(about, "push button", "OK", "Press"), "the About box's OK button cannot be pressed")
+    # While it is up, the picture's buttons take no input, as the window
+    # takes none: neither sensitive nor enabled, with no action, and Press,
+    # asked for all the same, answers false and moves nothing.
+    for b in picture_buttons(s.accessible_tree()):
+        check(not ({"sensitive", "enabled"} & set(b["states"])),
+              "%s is sensitive under the About box: %s" % (b["name"], b["states"]))
+        check(b["actions"] == [], "%s offers %s under the About box" % (b["name"], b["actions"]))
+    check(not s.accessible_press_answer("Move along x, plus"),
+          "Press on Move along x, plus answers true under the About box")
     s.accessible_press("OK")
     deadline_loop(10, "the About box to close", lambda: not s.windows("^About Velmora$"))
-    print("About box read: \"Velmora, Version 1.0\" and OK, closed with Press")
+    check(s.after_release() == moved, "Press under the About box moved the cube")
+    buttons = deadline_loop(10, "the buttons to take input again", lambda: (
+        lambda b: b if b and all(takes_input(x) for x in b) else None)(picture_buttons(s.accessible_tree())))
+    print("About box read: \"Velmora, Version 1.0\" and OK, closed with Press; the buttons took no "
+          "input under it")
 
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
