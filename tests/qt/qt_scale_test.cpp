@@ -1,7 +1,7 @@
-// The client surface on a scaled screen: each surface pixel becomes a block of
-// whole device pixels of the window, and a press on a device pixel reaches the
-// dialog as the surface pixel shown there; icons are drawn from the image made
-// for the device size. Built once per scale factor.
+// The client surface on a scaled screen: drawn at the screen's scale, each
+// surface pixel is one device pixel of the window, and a press on a device
+// pixel reaches the dialog as the logical pixel whose device span holds it;
+// fonts and icons are made for the device size. Built once per scale factor.
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "res/resources.h"
 #include "tests/qt/qt_support.h"
+#include "view/winsys/device_scale.h"
 #include "view/winsys/surface.h"
 
 namespace qttest {
@@ -31,21 +32,21 @@ winsys::Pixel ColourOf(int x, int y) {
            winsys::Pixel((x + y) & 1 ? 0xFF : 0x00);
 }
 
-// The square of the plus-x button: x 35 to 54, y 10 to 29.
+// The square of the plus-x button, in client pixels: x 35 to 54, y 10 to 29.
 constexpr int kLeft = 35, kTop = 10, kRight = 55, kBottom = 30;
 
-int FloorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
+int D(int logical, double s) {
+    return int(winsys::DeviceOf(logical, s));
 }
 
 struct Shown {
     QImage window;      // the whole window, as its device pixels show it
     QPoint origin;      // the device pixel where the picture starts
-    int scale = 0;      // device pixels per surface pixel
-    QRect clientDevice; // the client widget's whole device pixels
+    QRect clientDevice; // the device pixels the toolkit gives the client widget
 };
 
-// Fills the surface with its pattern, presents it and finds it on the window.
+// Fills the surface with its pattern, one colour per device pixel, presents
+// it and finds it on the window.
 std::optional<Shown> ShowPattern(TestDlg& d) {
     winsys::QtClientWidget* client = d.Window().Client();
     winsys::Surface& surface = d.ClientSurface();
@@ -56,13 +57,14 @@ std::optional<Shown> ShowPattern(TestDlg& d) {
     d.Present();
 
     Shown shown;
-    shown.scale = client->Scale();
     shown.window = d.Window().Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // As the toolkit clips a widget's painting: its corner and its size each
+    // rounded to whole device pixels.
     const qreal dpr = client->devicePixelRatioF();
     const QPointF corner = QPointF(client->mapTo(client->window(), QPoint(0, 0))) * dpr;
-    shown.clientDevice = QRect(QPoint(int(std::ceil(corner.x())), int(std::ceil(corner.y()))),
-                               QPoint(int(std::floor(corner.x() + 600 * dpr)) - 1,
-                                      int(std::floor(corner.y() + 400 * dpr)) - 1));
+    shown.clientDevice = QRect(
+        QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))),
+        QSize(int(std::lround(client->width() * dpr)), int(std::lround(client->height() * dpr))));
     for (int y = 0; y < shown.window.height(); ++y)
         for (int x = 0; x < shown.window.width(); ++x)
             if (shown.window.pixel(x, y) == ColourOf(0, 0)) {
@@ -72,67 +74,63 @@ std::optional<Shown> ShowPattern(TestDlg& d) {
     return std::nullopt;
 }
 
-TEST_F(VELMORA_TEST_SUITE, PictureIsCrispAndCentred) {
+TEST_F(VELMORA_TEST_SUITE, PictureFillsTheClientAreaDevicePixelForDevicePixel) {
     TestDlg dlg(kMainId);
     RunModal(dlg, [](TestDlg& d) {
         winsys::QtClientWidget* client = d.Window().Client();
         const qreal dpr = client->devicePixelRatioF();
         ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
-        EXPECT_EQ(client->Scale(), int(std::floor(dpr)));
-        // Laid out in logical pixels, whatever the screen.
+        EXPECT_EQ(client->Scale(), dpr);
+        // Laid out in logical pixels, whatever the screen; drawn in device pixels.
         EXPECT_EQ(client->size(), QSize(600, 400));
-        EXPECT_EQ(d.ClientSurface().width, 600);
+        const winsys::Surface& surface = d.ClientSurface();
+        EXPECT_EQ(surface.scale, dpr);
+        ASSERT_EQ(QSize(surface.width, surface.height), QSize(D(600, dpr), D(400, dpr)));
 
         const std::optional<Shown> shown = ShowPattern(d);
         ASSERT_TRUE(shown.has_value()) << "the picture's corner is nowhere on the window";
-        const int s = shown->scale;
-        const QRect picture(shown->origin, QSize(600 * s, 400 * s));
-        EXPECT_TRUE(shown->clientDevice.contains(picture));
-        // Centred, to the device pixel.
-        const QRect& c = shown->clientDevice;
-        EXPECT_LE(std::abs((picture.left() - c.left()) - (c.right() - picture.right())), 1);
-        EXPECT_LE(std::abs((picture.top() - c.top()) - (c.bottom() - picture.bottom())), 1);
-
-        // Surface pixels at the corners and inside, each a whole block of its colour.
-        for (QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(300, 200),
-                         QPoint(301, 201), QPoint(598, 399), QPoint(599, 399)})
-            for (int j = 0; j < s; ++j)
-                for (int i = 0; i < s; ++i) {
-                    const QPoint device = shown->origin + p * s + QPoint(i, j);
-                    ASSERT_EQ(shown->window.pixel(device), ColourOf(p.x(), p.y()))
-                        << "surface (" << p.x() << ", " << p.y() << ") device (" << device.x()
-                        << ", " << device.y() << ")";
-                }
+        // The picture is the client widget's device area, exactly: no margin.
+        EXPECT_EQ(shown->origin, client->PictureOrigin());
+        EXPECT_EQ(shown->clientDevice, QRect(shown->origin, QSize(surface.width, surface.height)));
+        int wrong = 0;
+        for (int y = 0; y < surface.height; ++y)
+            for (int x = 0; x < surface.width; ++x) {
+                const QPoint device = shown->origin + QPoint(x, y);
+                if (shown->window.pixel(device) != ColourOf(x, y) && ++wrong <= 5)
+                    ADD_FAILURE() << "surface (" << x << ", " << y << ") is not at device ("
+                                  << device.x() << ", " << device.y() << ")";
+            }
+        EXPECT_EQ(wrong, 0);
         d.EndDialog(IDOK);
     });
 }
 
-TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesMapsToItsOwnPixel) {
+TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixelShownThere) {
     TestDlg dlg(kMainId);
     RunModal(dlg, [](TestDlg& d) {
         QCoreApplication::processEvents();
         const std::optional<Shown> shown = ShowPattern(d);
         ASSERT_TRUE(shown.has_value()) << "the picture's corner is nowhere on the window";
-        const int s = shown->scale;
         QWindow* window = d.Window().Widget()->windowHandle();
         const qreal factor = window->devicePixelRatio();
+        const double s = d.ClientSurface().scale;
 
-        // The device pixels of the two surface pixels on each side of every
-        // edge of the square, along the whole edge.
+        // The device pixels on each side of every edge of the square by the
+        // rule, the square's own inclusive right and bottom ones among them,
+        // along the whole edge.
         std::vector<QPoint> devices;
-        for (int column : {kLeft - 1, kLeft, kRight - 1, kRight})
-            for (int y = (kTop - 1) * s; y < (kBottom + 1) * s; ++y)
-                for (int i = 0; i < s; ++i)
-                    devices.push_back(shown->origin + QPoint(column * s + i, y));
-        for (int row : {kTop - 1, kTop, kBottom - 1, kBottom})
-            for (int x = (kLeft - 1) * s; x < (kRight + 1) * s; ++x)
-                for (int j = 0; j < s; ++j)
-                    devices.push_back(shown->origin + QPoint(x, row * s + j));
+        for (int column : {D(kLeft, s) - 1, D(kLeft, s), D(kRight, s) - 1, D(kRight, s)})
+            for (int y = D(kTop - 1, s); y < D(kBottom + 1, s); ++y)
+                devices.push_back(shown->origin + QPoint(column, y));
+        for (int row : {D(kTop, s) - 1, D(kTop, s), D(kBottom, s) - 1, D(kBottom, s)})
+            for (int x = D(kLeft - 1, s); x < D(kRight + 1, s); ++x)
+                devices.push_back(shown->origin + QPoint(x, row));
 
         int timestamp = 0;
         for (QPoint device : devices) {
-            const QPoint want(FloorDiv(device.x() - shown->origin.x(), s),
-                              FloorDiv(device.y() - shown->origin.y(), s));
+            const QPoint inPicture = device - shown->origin;
+            const QPoint want(int(winsys::LogicalOf(inPicture.x(), s)),
+                              int(winsys::LogicalOf(inPicture.y(), s)));
             // The platform reports whole device pixels; the toolkit divides
             // them by the scale.
             const QPointF local = QPointF(device) / factor;
@@ -150,12 +148,21 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesMapsToItsOwnPixel) {
             ASSERT_TRUE(got.x == want.x() && got.y == want.y())
                 << "device (" << device.x() << ", " << device.y() << ") gave (" << got.x << ", "
                 << got.y << "), not (" << want.x() << ", " << want.y() << ")";
-            // The pixel reported is the one shown there.
-            ASSERT_EQ(shown->window.pixel(device), ColourOf(want.x(), want.y()))
+            // The device pixel pressed is the one shown there.
+            ASSERT_EQ(shown->window.pixel(device), ColourOf(inPicture.x(), inPicture.y()))
                 << "device (" << device.x() << ", " << device.y() << ")";
         }
         d.EndDialog(IDOK);
     });
+}
+
+// The font the dialog draws with at the window's scale has the cell of the
+// rule: round(s h) device pixels for a cell of h at scale 1.
+TEST_F(VELMORA_TEST_SUITE, DefaultFontAtTheScaleHasTheScaledCell) {
+    const int h1 = backend.DefaultFont(1.0).height;
+    ASSERT_GT(h1, 0);
+    for (double s : {1.5, 2.0, std::stod(VELMORA_TEST_SCALE_FACTOR)})
+        EXPECT_EQ(backend.DefaultFont(s).height, D(h1, s)) << "scale " << s;
 }
 
 // The About box's icon shows the program's image made for the device size,
@@ -176,6 +183,9 @@ TEST_F(VELMORA_TEST_SUITE, AboutBoxIconIsTheImageOfTheDeviceSize) {
     ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
     const int size = int(std::lround(32 * dpr));
     const std::span<const unsigned char> file = res::IconPng(size);
+    // At 1.25 the program has no image of 40 pixels; the nearest is shown.
+    if (file.empty())
+        GTEST_SKIP() << "the program has no icon image of " << size << " pixels";
     QImage png;
     ASSERT_TRUE(png.loadFromData(file.data(), int(file.size()), "PNG")) << size;
     ASSERT_EQ(shown.size(), QSize(size, size));

@@ -6,11 +6,12 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
+#include "view/winsys/device_scale.h"
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
@@ -25,10 +26,6 @@ namespace {
 // the toolkit divides the platform's whole device pixels by the scale, and
 // multiplying back can fall short by a rounding error.
 constexpr qreal kDeviceSlack = 1e-6;
-
-int FloorDiv(int a, int b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
-}
 
 } // namespace
 
@@ -64,8 +61,8 @@ void QtClientWidget::Present() {
         m_output->Present();
 }
 
-int QtClientWidget::Scale() const {
-    return std::max(1, int(std::floor(devicePixelRatioF() + 1e-6)));
+double QtClientWidget::Scale() const {
+    return m_surface != nullptr ? m_surface->scale : ClampScale(devicePixelRatioF());
 }
 
 QPointF QtClientWidget::DeviceCorner() const {
@@ -73,28 +70,23 @@ QPointF QtClientWidget::DeviceCorner() const {
 }
 
 QPoint QtClientWidget::PictureOrigin() const {
+    // The toolkit rounds a widget's corner to the nearest device pixel, both
+    // for the clip of its painting and for the place of a native window.
     const QPointF corner = DeviceCorner();
-    const qreal dpr = devicePixelRatioF();
-    // Centred in the device pixels that lie wholly inside the widget.
-    const int left = int(std::ceil(corner.x() - kDeviceSlack));
-    const int top = int(std::ceil(corner.y() - kDeviceSlack));
-    const int right = int(std::floor(corner.x() + width() * dpr + kDeviceSlack));
-    const int bottom = int(std::floor(corner.y() + height() * dpr + kDeviceSlack));
-    if (m_surface == nullptr)
-        return QPoint(left, top);
-    const int scale = Scale();
-    return QPoint(left + std::max(0, (right - left - m_surface->width * scale) / 2),
-                  top + std::max(0, (bottom - top - m_surface->height * scale) / 2));
+    return QPoint(int(std::floor(corner.x() + 0.5)), int(std::floor(corner.y() + 0.5)));
 }
 
 QPoint QtClientWidget::ToClient(QPointF position) const {
     // The device pixel first, exactly: rounding the logical position instead
-    // would give the pixel's right or lower neighbour half the time.
-    const QPointF device = DeviceCorner() + position * devicePixelRatioF();
-    const QPoint origin = PictureOrigin();
-    const int scale = Scale();
-    return QPoint(FloorDiv(int(std::floor(device.x() + kDeviceSlack)) - origin.x(), scale),
-                  FloorDiv(int(std::floor(device.y() + kDeviceSlack)) - origin.y(), scale));
+    // would give the pixel's right or lower neighbour half the time. A native
+    // window of its own starts at the picture's origin; otherwise the
+    // position is from the widget's fractional corner.
+    QPointF device = position * devicePixelRatioF();
+    if (windowHandle() == nullptr)
+        device += DeviceCorner() - QPointF(PictureOrigin());
+    const double scale = Scale();
+    return QPoint(int(LogicalOf(std::int64_t(std::floor(device.x() + kDeviceSlack)), scale)),
+                  int(LogicalOf(std::int64_t(std::floor(device.y() + kDeviceSlack)), scale)));
 }
 
 QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
@@ -106,17 +98,20 @@ QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
 }
 
 QRect QtClientWidget::ToScreen(const CRect& rect) const {
-    // The inverse of ToClient: the rectangle's blocks of device pixels in
-    // the window's logical pixels, rounded outwards where the screen's scale
-    // is not a whole number.
+    // The inverse of ToClient: the rectangle's device pixels by the rule, in
+    // the window's logical pixels, rounded outwards where they fall inside one.
     const qreal dpr = devicePixelRatioF();
-    const int scale = Scale();
+    const double scale = Scale();
     const QPoint origin = PictureOrigin();
-    const int left = int(std::floor((origin.x() + qreal(rect.left) * scale) / dpr + kDeviceSlack));
-    const int top = int(std::floor((origin.y() + qreal(rect.top) * scale) / dpr + kDeviceSlack));
-    const int right = int(std::ceil((origin.x() + qreal(rect.right) * scale) / dpr - kDeviceSlack));
-    const int bottom =
-        int(std::ceil((origin.y() + qreal(rect.bottom) * scale) / dpr - kDeviceSlack));
+    const auto edge = [&](LONG logical, int start, bool outwardUp) {
+        const qreal device = qreal(start + DeviceOf(logical, scale)) / dpr;
+        return outwardUp ? int(std::ceil(device - kDeviceSlack))
+                         : int(std::floor(device + kDeviceSlack));
+    };
+    const int left = edge(rect.left, origin.x(), false);
+    const int top = edge(rect.top, origin.y(), false);
+    const int right = edge(rect.right, origin.x(), true);
+    const int bottom = edge(rect.bottom, origin.y(), true);
     return QRect(window()->mapToGlobal(QPoint(left, top)), QSize(right - left, bottom - top));
 }
 

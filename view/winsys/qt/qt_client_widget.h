@@ -40,14 +40,16 @@ public:
     QPaintEngine* paintEngine() const override;
 
     // The client pixel under a position in this widget's logical coordinates:
-    // the one whose block holds the device pixel there.
+    // the logical pixel whose device span (device_scale.h) holds the device
+    // pixel there.
     QPoint ToClient(QPointF position) const;
-    // Device pixels per surface pixel: whole numbers only, so the picture stays crisp.
-    int Scale() const;
+    // Device pixels per client pixel: the scale the surface is drawn at.
+    double Scale() const;
     // The widget's corner in device pixels of its window: a fraction on a
     // screen scaled by a fraction, below a menu bar of an odd height.
     QPointF DeviceCorner() const;
-    // Where the picture starts, in whole device pixels of the window.
+    // Where the picture starts, in whole device pixels of the window: the
+    // first of the widget's own, as the toolkit rounds its corner.
     QPoint PictureOrigin() const;
     // Where a client rectangle is shown, in the screen's logical pixels.
     QRect ToScreen(const CRect& rect) const;

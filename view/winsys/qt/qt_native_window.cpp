@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "view/winsys/app.h"
+#include "view/winsys/device_scale.h"
 #include "view/winsys/icon.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/message_map.h"
@@ -75,7 +77,6 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
 
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
-    surface.Resize(m_clientSize.width(), m_clientSize.height());
     // A window without controls shows its surface, in a way chosen as the
     // window is first shown (qt_picture_output_factory.h).
     m_showsSurface = tmpl.controls.empty();
@@ -108,6 +109,20 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
 
     m_widget->winId();
     QWindow* handle = m_widget->windowHandle();
+    // The picture is drawn at the window's scale, one surface pixel to each
+    // device pixel of the client widget, and again whenever that changes.
+    surface.ResizeLogical(m_clientSize.width(), m_clientSize.height(),
+                          m_widget->devicePixelRatioF());
+    // Queued: the toolkit hands the window its new geometry after the signal.
+    // A window torn down from its own handler outlives this object, detached.
+    if (handle != nullptr)
+        QObject::connect(
+            handle, &QWindow::screenChanged, m_widget,
+            [this, widget = m_widget.data()] {
+                if (widget->Target() != nullptr)
+                    FollowScale();
+            },
+            Qt::QueuedConnection);
     if (owner != nullptr && owner->Widget() != nullptr && handle != nullptr) {
         // Owned, not a child: disabling the owner must leave this window alone.
         owner->Widget()->winId();
@@ -158,6 +173,25 @@ void QtNativeWindow::ChoosePicture() {
         return;
     m_pictureChosen = true;
     m_backend.PictureOutputs().Choose(*m_client, m_surface);
+}
+
+void QtNativeWindow::FollowScale() {
+    if (m_widget == nullptr)
+        return;
+    // The platform keeps the window's device size as it moves to a screen
+    // of another scale, and the toolkit then takes it for a new logical size:
+    // the window takes its own back.
+    const QSize fixed = m_widget->minimumSize();
+    if (!fixed.isEmpty() && fixed == m_widget->maximumSize() && m_widget->size() != fixed)
+        m_widget->resize(fixed);
+    const double scale = ClampScale(m_widget->devicePixelRatioF());
+    if (scale == m_surface.scale)
+        return;
+    // A shared-memory presenter gives the new size a segment of its own.
+    m_surface.ResizeLogical(m_clientSize.width(), m_clientSize.height(), scale);
+    if (m_client != nullptr)
+        m_client->update();
+    m_wnd.Invalidate();
 }
 
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {

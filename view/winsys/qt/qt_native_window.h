@@ -64,6 +64,10 @@ private:
     // Has the backend choose how the client widget shows the surface; once,
     // as the window is first shown.
     void ChoosePicture();
+    // The window went to a screen of another scale, or its screen's scale
+    // changed: the window keeps its logical size, and the surface is made
+    // again at the new scale and drawn anew.
+    void FollowScale();
 
     QtBackend& m_backend;
     CWnd& m_wnd;

@@ -47,10 +47,6 @@ bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface
         whyNot = "the platform is " + QGuiApplication::platformName().toStdString() + ", not X11";
         return false;
     }
-    if (const double scale = view.window()->devicePixelRatioF(); scale != 1.0) {
-        whyNot = "the window is shown at a scale of " + QString::number(scale).toStdString();
-        return false;
-    }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!m_shmTried) {
         m_shmTried = true;

@@ -22,20 +22,19 @@ void ToolkitPainting::Expose() {
         painter.fillRect(m_view.rect(), Qt::white);
         return;
     }
-    // The surface is shown in place, without a copy.
-    const QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-                       qsizetype(s.width) * 4, QImage::Format_RGB32);
+    // The surface is shown in place, without a copy, one device pixel of the
+    // window for each of its own: it was drawn at the window's scale.
+    QImage image(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+                 qsizetype(s.width) * 4, QImage::Format_RGB32);
     const qreal dpr = m_view.devicePixelRatioF();
-    const int scale = m_view.Scale();
-    // On whole device pixels of the window, wherever the widget starts.
+    image.setDevicePixelRatio(dpr);
+    // From the widget's first whole device pixel, wherever its corner falls.
     const QPointF start = (QPointF(m_view.PictureOrigin()) - m_view.DeviceCorner()) / dpr;
-    const QRectF target(start.x(), start.y(), s.width * scale / dpr, s.height * scale / dpr);
+    const QRectF target(start, QSizeF(s.width / dpr, s.height / dpr));
     if (!target.contains(QRectF(m_view.rect())))
         painter.fillRect(m_view.rect(), Qt::white);
-    // Without smooth transformation each surface pixel becomes a block of
-    // whole device pixels.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image);
+    painter.drawImage(start, image);
 }
 
 } // namespace winsys

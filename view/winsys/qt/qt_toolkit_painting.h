@@ -1,6 +1,6 @@
 // The picture painted by the toolkit, as any other widget: the surface
 // drawn in place with a painter in the view's paint event, each surface
-// pixel a block of whole device pixels of the window.
+// pixel one device pixel of the window: the surface is at the window's scale.
 #pragma once
 
 #include "view/winsys/qt/qt_picture_output.h"
