@@ -38,8 +38,9 @@ VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
 # toolkit's Wayland platform), and read the program as a screen reader does
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
 # The end-to-end runs use weston on Wayland, and openbox where a window must
-# be minimised and restored, or made full screen with wmctrl, on X11.
-VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+# be minimised and restored, or made full screen with wmctrl, on X11; xrdb
+# sets the X resources' Xft.dpi, as desktops do for their scale.
+VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
     openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi)
 # tools/bench: the in-process benchmarks, a private X server to run the

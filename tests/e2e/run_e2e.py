@@ -2,7 +2,7 @@
 """End-to-end runs of the real velmora program.
 
     run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-over-tcp|
-                                            x11-with-qt-xcb-no-mitshm|x11-at-scale-2]
+                                            x11-with-qt-xcb-no-mitshm|x11-at-scale-2|...]
 
 The scenarios are the functions named in SCENARIOS in
 velmora_e2e/scenarios/__init__.py; run without arguments, the script lists
@@ -19,17 +19,20 @@ import traceback
 
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
-from velmora_e2e.session import (X_ERROR, AtScaleTwo, OverTcp, Session, WithoutSharedMemory,
-                                 WithoutTheToolkitsSharedMemory)
+from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleTwo, AtXftDpi144, OverTcp, Session,
+                                 WithoutSharedMemory, WithoutTheToolkitsSharedMemory)
 from velmora_e2e.wayland import WaylandSession
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
-             "x11-at-scale-2": AtScaleTwo}
+             "x11-at-scale-2": AtScaleTwo, "x11-at-scale-1.5": AtScaleOneAndAHalf,
+             "x11-at-xft-dpi-144": AtXftDpi144}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
-for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2"):
+for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
+                 "x11-at-scale-1.5"):
     TOOLS[platform] = TOOLS["x11"]
+TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 
 

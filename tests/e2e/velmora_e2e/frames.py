@@ -4,7 +4,8 @@ import math
 
 from .checks import check
 from .layout import BUTTONS, PICTURE_H, PICTURE_W
-from .pixels import BLACK, BLUE, ORANGE, WHITE, Image
+from .pixels import BLACK, BLUE, ORANGE, WHITE, Image, device, logical_view, span
+from .scene import move_x, steps_matching
 
 
 def glyph_cover(rgb, behind):
@@ -106,14 +107,78 @@ def check_frame_outline(pic):
               "button %s lost its outline" % ((left, top, right, bottom),))
 
 
-def with_focus_mark(first, button):
-    """The first frame with the focus mark of `button` over it: every other
-    pixel of the outline two pixels outside the button inverted."""
+def check_frame_at_scale(pic, scale):
+    """A first frame drawn at the scale, D(600) x D(400) device pixels: the
+    logical picture read from the first device pixel of each logical one,
+    and the device rows and columns of the border, the axes and every
+    button's outline as the rule puts them, with their neighbours outside."""
+    d = lambda x: device(x, scale)
+    check((pic.width, pic.height) == (d(PICTURE_W), d(PICTURE_H)),
+          "the picture is %dx%d, not %dx%d" % (pic.width, pic.height, d(PICTURE_W), d(PICTURE_H)))
+    # Lines are drawn at device resolution, max(1, round(scale)) pixels wide,
+    # so they may reach into a neighbouring logical pixel: the cube is found
+    # by its corners and near its edges' middles.
+    logical = logical_view(pic, scale)
+    check_frame_outline(logical)
+    check(steps_matching(logical, [], move_x, 10, most=0) == [0],
+          "the picture at scale %s shows no starting cube" % scale)
+    # Every button's label: glyphs of the device font over its orange.
+    for left, top, right, bottom in BUTTONS:
+        text = [(x, y) for y in range(d(top + 1), d(bottom - 1)) for x in range(d(left + 1), d(right - 1))
+                if (glyph_cover(pic.pixel(x, y), ORANGE) or 0) > 0.5]
+        check(text, "no label glyph over the button %s" % ((left, top, right, bottom),))
+
+    def column(x, rows, want):
+        for y in rows:
+            check(pic.pixel(x, y) == want, "device pixel (%d, %d) is %s, not %s" % (x, y, pic.pixel(x, y), want))
+
+    def row(y, columns, want):
+        for x in columns:
+            check(pic.pixel(x, y) == want, "device pixel (%d, %d) is %s, not %s" % (x, y, pic.pixel(x, y), want))
+
+    # The border: the device spans of logical rows and columns 0 and 599 or 399.
+    for x in list(span(0, scale)) + list(span(PICTURE_W - 1, scale)):
+        column(x, range(d(1), d(100)), BLACK)
+    for y in list(span(0, scale)) + list(span(PICTURE_H - 1, scale)):
+        row(y, range(d(310), d(590)), BLACK)
+    column(d(1), range(d(1), d(9)), WHITE)
+    row(d(PICTURE_H - 1) - 1, range(d(310), d(590)), WHITE)
+    # The axes, on the device span of x 300 and of y 200, white beside them
+    # away from the cube.
+    for x in span(300, scale):
+        column(x, range(d(1), d(60)), ORANGE)
+    for y in span(200, scale):
+        row(y, range(d(440), d(599)), ORANGE)
+    column(d(300) - 1, range(d(1), d(60)), WHITE)
+    column(d(301), range(d(1), d(60)), WHITE)
+    row(d(200) - 1, range(d(440), d(599)), WHITE)
+    row(d(201), range(d(440), d(599)), WHITE)
+    # Each button's outline on the spans of its first and last logical
+    # columns and rows, its inside orange next to them, white outside.
+    for left, top, right, bottom in BUTTONS:
+        for x in (d(left), d(right) - 1):
+            column(x, range(d(top), d(bottom)), BLUE)
+        for y in (d(top), d(bottom) - 1):
+            row(y, range(d(left), d(right)), BLUE)
+        for x in (d(left) - 1, d(right)):
+            column(x, range(d(top), d(bottom)), WHITE)
+        for y in (d(top) - 1, d(bottom)):
+            row(y, range(d(left), d(right)), WHITE)
+        for x in (d(left + 1), d(right - 1) - 1):
+            column(x, (d(top + 1), d(bottom - 1) - 1), ORANGE)
+
+
+def with_focus_mark(first, button, scale=1):
+    """The first frame with the focus mark of `button` over it: the outline
+    two logical pixels outside the button, on the device spans of its
+    logical pixels, every device pixel of it whose x + y is even inverted."""
     left, top, right, bottom = BUTTONS[button]
+    d = lambda x: device(x, scale)
+    l, t, r, b = left - 2, top - 2, right + 2, bottom + 2
     rgb = bytearray(first.rgb)
-    for y in range(top - 2, bottom + 2):
-        for x in range(left - 2, right + 2):
-            on_outline = x in (left - 2, right + 1) or y in (top - 2, bottom + 1)
+    for y in range(d(t), d(b)):
+        for x in range(d(l), d(r)):
+            on_outline = not (d(l + 1) <= x < d(r - 1) and d(t + 1) <= y < d(b - 1))
             if on_outline and (x + y) % 2 == 0:
                 i = 3 * (y * first.width + x)
                 rgb[i : i + 3] = bytes(255 - c for c in rgb[i : i + 3])

@@ -5,6 +5,7 @@ import re
 import time
 
 from .checks import check, deadline_loop
+from .pixels import device
 
 
 class Input:
@@ -40,9 +41,9 @@ class Input:
     # --- mouse
 
     def client_point(self, x, y):
-        # The middle of the pixel's block.
-        return (self.origin[0] + x * self.SCALE + self.SCALE // 2,
-                self.origin[1] + y * self.SCALE + self.SCALE // 2)
+        # The middle of the logical pixel's device span.
+        return tuple(o + (device(c, self.SCALE) + device(c + 1, self.SCALE) - 1) // 2
+                     for o, c in zip(self.origin, (x, y)))
 
     def move_pointer(self, x, y):
         # Not "mousemove --sync": that waits for a motion forever when the

@@ -1,9 +1,11 @@
 """Pictures as the screen shows them: images read back from the X server,
-the colours of the program's picture, finding that picture on the screen and
-reading it at a scale, and rectangles on the screen."""
+the colours of the program's picture, the device pixels of a logical one at
+a scale, finding the picture on the screen, and rectangles on the screen."""
 
+import math
 import struct
 import zlib
+from fractions import Fraction
 
 from .checks import check
 from .layout import PICTURE_H, PICTURE_W
@@ -79,14 +81,26 @@ def changed_area(before, after):
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1) if ys else None
 
 
-def find_picture(screen, scale=1):
-    """The top-left corner of the black-bordered 600x400 picture, each of
-    its pixels shown as a block of scale x scale, or None.
+def device(x, scale):
+    """D(x): the first device pixel of logical pixel x at the scale, as the
+    program's rule has it: round(scale * x), halves up. Exact for a scale
+    given as a fraction."""
+    return math.floor(Fraction(scale) * x + Fraction(1, 2))
 
-    Its top row is black but for the orange vertical axis at x = 300."""
-    top = bytes(BLACK * 300 + ORANGE + BLACK * 299)
-    top = b"".join(top[i : i + 3] * scale for i in range(0, len(top), 3))
-    width, height = PICTURE_W * scale, PICTURE_H * scale
+
+def span(x, scale):
+    """The device pixels of logical pixel x: range(D(x), D(x + 1))."""
+    return range(device(x, scale), device(x + 1, scale))
+
+
+def find_picture(screen, scale=1):
+    """The top-left corner of the black-bordered 600x400 picture drawn at
+    the scale, D(600) x D(400) device pixels, or None.
+
+    Its top rows are black but for the orange vertical axis at x = 300."""
+    d = lambda x: device(x, scale)
+    top = bytes(BLACK * d(300) + ORANGE * (d(301) - d(300)) + BLACK * (d(600) - d(301)))
+    width, height = d(PICTURE_W), d(PICTURE_H)
     stride = 3 * screen.width
     for y in range(screen.height - height + 1):
         row = screen.rgb[y * stride : (y + 1) * stride]
@@ -96,27 +110,26 @@ def find_picture(screen, scale=1):
                 x = at // 3
                 if (screen.pixel(x, y + height - 1) == BLACK
                         and screen.pixel(x + width - 1, y + height - 1) == BLACK
-                        and screen.pixel(x + scale, y + scale) == WHITE
-                        and screen.pixel(x, y + height // 2) == ORANGE):
+                        and screen.pixel(x + d(1), y + d(1)) == WHITE
+                        and screen.pixel(x, y + d(200)) == ORANGE):
                     return x, y
             at = row.find(top, at + 1)
     return None
 
 
-def shrink(image, scale):
-    """The picture that `image` shows with each pixel as a block of scale x
-    scale device pixels; None when a block is not of one colour."""
-    width, height = image.width // scale, image.height // scale
-    stride = 3 * image.width
+def logical_view(image, scale):
+    """The 600x400 picture read from one drawn at the scale: each logical
+    pixel's first device pixel. Where a figure covers a logical pixel it
+    covers the whole span, so this is the logical picture but for lines and
+    glyphs, which are drawn at device resolution."""
+    if scale == 1:
+        return image
+    xs = [device(x, scale) for x in range(PICTURE_W)]
     rows = []
-    for y in range(height):
-        band = image.rgb[y * scale * stride : (y + 1) * scale * stride]
-        row = band[:stride]
-        pixels = [row[3 * x * scale : 3 * x * scale + 3] for x in range(width)]
-        if band != row * scale or b"".join(p * scale for p in pixels) != row[: 3 * width * scale]:
-            return None
-        rows.append(b"".join(pixels))
-    return Image(width, height, b"".join(rows))
+    for y in range(PICTURE_H):
+        row = 3 * device(y, scale) * image.width
+        rows.append(b"".join(image.rgb[row + 3 * x : row + 3 * x + 3] for x in xs))
+    return Image(PICTURE_W, PICTURE_H, b"".join(rows))
 
 
 def overlaps(a, b, margin=20):

@@ -6,7 +6,7 @@ import time
 
 from .checks import Failure, check, deadline_loop, steady
 from .layout import PICTURE_H, PICTURE_W
-from .pixels import parse_ppm, shrink
+from .pixels import device, parse_ppm
 
 
 class Screen:
@@ -18,15 +18,9 @@ class Screen:
         return parse_ppm(self.run("import", "-window", "root", "-depth", "8", "ppm:-").stdout)
 
     def picture(self):
+        """The picture as drawn, in device pixels: D(600) x D(400) at the scale."""
         x, y = self.origin
-        if self.SCALE == 1:
-            return self.screen().crop(x, y, PICTURE_W, PICTURE_H)
-        # A window being restored, say, shows part of its next picture for a
-        # moment; a picture pixel not shown as one block for long is a fault.
-        return deadline_loop(10, "every pixel of the picture to show as a block of %d x %d"
-                             % (self.SCALE, self.SCALE),
-                             lambda: shrink(self.screen().crop(x, y, PICTURE_W * self.SCALE,
-                                                               PICTURE_H * self.SCALE), self.SCALE))
+        return self.screen().crop(x, y, device(PICTURE_W, self.SCALE), device(PICTURE_H, self.SCALE))
 
     def steady_picture(self):
         """The picture once two reads in a row agree."""

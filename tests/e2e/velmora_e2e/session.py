@@ -11,9 +11,11 @@ reading what it allows a window, with xprop): then openbox manages the screen.
 
 More X11 platforms run the program where the toolkit paints its picture
 rather than the program presenting it from shared memory: on an Xvfb without
-the MIT-SHM extension, on one it reaches over TCP, with the toolkit's switch
-QT_XCB_NO_MITSHM set, and at QT_SCALE_FACTOR=2, where the harness reads each
-picture pixel as a block of 2 x 2.
+the MIT-SHM extension, on one it reaches over TCP, and with the toolkit's
+switch QT_XCB_NO_MITSHM set. Others run it at a screen scale, where the
+picture is drawn in device pixels, D(600) x D(400) by the program's rule
+(pixels.py): at QT_SCALE_FACTOR=2, at QT_SCREEN_SCALE_FACTORS=1.5 and at
+Xft.dpi 144.
 
 A Session reads the screen back (screen.py), drives the keyboard and the
 pointer (input.py) and runs the accessibility bus (accessibility.py) through
@@ -27,12 +29,13 @@ import subprocess
 import sys
 import tempfile
 import time
+from fractions import Fraction
 
 from .accessibility import AccessibilityBus
 from .checks import Failure, check, deadline_loop
 from .input import Input
 from .layout import PICTURE_H, PICTURE_W
-from .pixels import find_picture
+from .pixels import device, find_picture
 from .processes import E2E_DIR, die_with_parent, kill_all, log_file
 from .screen import Screen
 
@@ -260,7 +263,7 @@ class Session(Screen, Input, AccessibilityBus):
         self.origin = deadline_loop(10, "the 600x400 picture in the main window",
                                     lambda: find_picture(self.screen(), self.SCALE))
         px, py = self.origin
-        pw, ph = PICTURE_W * self.SCALE, PICTURE_H * self.SCALE
+        pw, ph = device(PICTURE_W, self.SCALE), device(PICTURE_H, self.SCALE)
         check(wx <= px and wy <= py and px + pw <= wx + ww and py + ph <= wy + wh,
               "the picture at %s lies outside the main window %s" % (self.origin, (wx, wy, ww, wh)))
         return main
@@ -334,12 +337,30 @@ class WithoutTheToolkitsSharedMemory(Session):
 
 
 class AtScaleTwo(Session):
-    """The program at a device scale of 2: the toolkit paints the picture,
-    each of its pixels a block of 2 x 2."""
+    """The program at a device scale of 2, presented from shared memory."""
 
     APP_ENV = {"QT_SCALE_FACTOR": "2"}
     SCALE = 2
-    FALLBACK = "the window is shown at a scale of 2"
+
+
+class AtScaleOneAndAHalf(Session):
+    """The program on a screen the toolkit is told to scale by 1.5."""
+
+    APP_ENV = {"QT_SCREEN_SCALE_FACTORS": "1.5"}
+    SCALE = Fraction(3, 2)
+
+
+class AtXftDpi144(Session):
+    """The program on a desktop whose resources say Xft.dpi: 144, as a
+    user's 150 % setting does: the toolkit takes a scale of 1.5 from it."""
+
+    SCALE = Fraction(3, 2)
+
+    def start_server(self):
+        Session.start_server(self)
+        done = subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 144\n", env=self.env,
+                              capture_output=True, timeout=10)
+        check(done.returncode == 0, "xrdb -merge failed: %s" % done.stderr.decode(errors="replace"))
 
 
 # How the toolkit and the program's own presenter report an X error.

@@ -6,6 +6,7 @@ from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
 from .keyboard import scenario_keys, scenario_keys_space_tab
 from .present import scenario_present
+from .scale import scenario_scale
 from .start import scenario_access_slow_bus, scenario_arguments, scenario_silent_bus
 from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twins, scenario_typeahead
 
@@ -17,7 +18,8 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
-             "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments}
+             "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
+             "scale": scenario_scale}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, or to say what it allows the windows.
 NEED_WINDOW_MANAGER = {"escape", "hints", "present"}

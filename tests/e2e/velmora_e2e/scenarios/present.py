@@ -4,9 +4,9 @@ painted by the toolkit where that cannot be."""
 import re
 
 from ..checks import check
-from ..frames import check_first_frame, check_frame_outline, with_focus_mark
+from ..frames import check_first_frame, check_frame_at_scale, check_frame_outline, with_focus_mark
 from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X
-from ..pixels import changed_area, overlaps
+from ..pixels import changed_area, device, logical_view, overlaps
 from ..scene import move_x, only, steps_shown
 from ..session import OverTcp, Session
 from .about_box import close_about, open_about
@@ -48,10 +48,10 @@ def scenario_present(s):
     # again once the window has been minimised and restored and once a box
     # has covered it and gone. Where the toolkit paints the picture at scale
     # 1, a copy on an X server of the ordinary kind, presenting from shared
-    # memory, shows the same first pictures pixel for pixel. (At scale 2 the
-    # toolkit renders the font's glyphs a little differently, whichever way
-    # the picture goes, so there the pictures are the ones the harness
-    # computes, each pixel a uniform block.)
+    # memory, shows the same first pictures pixel for pixel. At a scale the
+    # picture is drawn in device pixels, D(600) x D(400): its border, axes
+    # and buttons are checked on the device rows and columns of the rule, and
+    # the focus mark on the device pixels of its logical ones.
     reference = Session(s.binary, s.name) if s.FALLBACK is not None and s.SCALE == 1 else None
     try:
         s.start_app()
@@ -60,12 +60,15 @@ def scenario_present(s):
         # which is larger at scale 2, never covers the picture.
         s.move_pointer(*s.point_outside(main))
         first = s.steady_picture()
-        check_first_frame(first)
+        if s.SCALE == 1:
+            check_first_frame(first)
+        else:
+            check_frame_at_scale(first, s.SCALE)
         why = check_presenter(s)
         check_connections(s, "with its first frame shown")
         s.key(main, "Tab")
         marked = shows(s, "the first frame with the focus mark around the plus-x button after Tab",
-                       with_focus_mark(first, 1))
+                       with_focus_mark(first, 1, s.SCALE))
         print("first frame, and the focus mark after Tab; %s"
               % ("presented from shared memory" if why is None else "the toolkit paints: " + why))
 
@@ -85,8 +88,8 @@ def scenario_present(s):
         held = s.hold(*PLUS_X, HOLD)
         s.move_pointer(*s.point_outside(main))
         moved = s.after_release()
-        check_frame_outline(moved)
-        n = only(steps_shown(moved, [], move_x, 10), "plus x")
+        check_frame_outline(logical_view(moved, s.SCALE))
+        n = only(steps_shown(logical_view(moved, s.SCALE), [], move_x, 10), "plus x")
         check(8 <= n <= 12, "holding plus x for %.2f s moved the cube %d steps" % (held, n))
 
         s.leave_and_regain_focus(main)
@@ -95,7 +98,7 @@ def scenario_present(s):
         x, y = s.origin
         s.xdotool("windowmove", "--sync", about, str(x + 150), str(y + 100))
         covered = s.geometry(about)
-        check(overlaps(covered, (x, y, PICTURE_W * s.SCALE, PICTURE_H * s.SCALE), margin=0),
+        check(overlaps(covered, (x, y, device(PICTURE_W, s.SCALE), device(PICTURE_H, s.SCALE)), margin=0),
               "the About box at %s does not cover the picture" % (covered,))
         s.steady_screen()
         close_about(s, about)
