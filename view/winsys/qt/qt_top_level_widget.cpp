@@ -1,16 +1,94 @@
 #include "view/winsys/qt/qt_top_level_widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/wnd.h"
 
 namespace winsys {
+namespace {
+
+// A key pressed in a modal box belongs to the box until it is released. A
+// box that closes on a key's press leaves the key down, and the X server's
+// repeats of it, which come as presses alone (internals/xkb_detectable_repeat.h),
+// then go to a window the box blocked, which would take them for new presses:
+// Return held in a box would end the main dialog. Such a press, and its
+// shortcut, go nowhere. A release that went to no window of the program
+// costs the next press of that key in one of those windows.
+class KeyOwners : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride &&
+            type != QEvent::KeyRelease)
+            return false;
+        // What the platform delivers, to the window it is for; a widget
+        // gets it from there.
+        auto* window = qobject_cast<QWindow*>(receiver);
+        if (window == nullptr || !event->spontaneous())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const quint32 code =
+            key->nativeScanCode() != 0 ? key->nativeScanCode() : quint32(key->key());
+        if (type == QEvent::KeyRelease) {
+            m_down.erase(code);
+            return false;
+        }
+        if (const auto held = m_down.find(code); held != m_down.end()) {
+            if (held->second.owner != window &&
+                std::find(held->second.blocked.begin(), held->second.blocked.end(), window) !=
+                    held->second.blocked.end()) {
+                event->accept();
+                return true;
+            }
+            if (held->second.owner == window)
+                return false;
+        }
+        Held& held = m_down[code];
+        held.owner = window;
+        held.blocked.clear();
+        if (QGuiApplication::modalWindow() == window) {
+            for (QWindow* other : QGuiApplication::topLevelWindows())
+                if (other != window)
+                    held.blocked.emplace_back(other);
+        }
+        return false;
+    }
+
+private:
+    struct Held {
+        QPointer<QWindow> owner;
+        // The windows the box blocked as the key went down.
+        std::vector<QPointer<QWindow>> blocked;
+    };
+    std::map<quint32, Held> m_down;
+};
+
+void WatchKeyOwners() {
+    // One for each application object, which takes it along as it goes.
+    static QPointer<KeyOwners> owners;
+    if (!owners.isNull() || qApp == nullptr)
+        return;
+    owners = new KeyOwners;
+    owners->setParent(qApp);
+    qApp->installEventFilter(owners);
+}
+
+} // namespace
 
 QtTopLevelWidget::QtTopLevelWidget(CWnd& wnd, Qt::WindowFlags flags)
-    : QDialog(nullptr, flags), m_wnd(&wnd) {}
+    : QDialog(nullptr, flags), m_wnd(&wnd) {
+    WatchKeyOwners();
+}
 
 void QtTopLevelWidget::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_wnd == nullptr)
