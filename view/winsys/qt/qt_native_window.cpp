@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -127,6 +128,7 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
         // Owned, not a child: disabling the owner must leave this window alone.
         owner->Widget()->winId();
         handle->setTransientParent(owner->Widget()->windowHandle());
+        m_owner = owner->Widget();
     }
     if (handle != nullptr) {
         // The window keeps its size, so it is never maximised, whatever its
@@ -158,7 +160,14 @@ QtNativeWindow::~QtNativeWindow() {
         m_widget->Detach();
     if (m_widget == nullptr)
         return;
+    // On X11 the focus of a window that hides goes to its parent, the root
+    // window, and with no window manager to pass it on keys would reach no
+    // window: an active box gives it back to its owner.
+    const bool active = m_widget->isActiveWindow();
     m_widget->hide();
+    if (active && !m_owner.isNull() && m_owner->isVisible() &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_owner->activateWindow();
     if (m_widget->IsDispatching()) {
         // Destroyed from inside one of its own handlers: the widget goes once
         // the event that is being handled is done with it.

@@ -74,6 +74,8 @@ private:
     Surface& m_surface;
     QSize m_clientSize;
     QPointer<QtTopLevelWidget> m_widget;
+    // The window this one stands over, which takes the focus back as it hides.
+    QPointer<QtTopLevelWidget> m_owner;
     QtClientWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_systemMenu = nullptr;
