@@ -1,6 +1,7 @@
 """The scenarios, by name, grouped in files by what they exercise."""
 
 from .access import scenario_access
+from .box_keys import scenario_about_focus, scenario_box_keys
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
@@ -19,7 +20,9 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "typeahead": scenario_typeahead, "present": scenario_present,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
-             "scale": scenario_scale}
+             "scale": scenario_scale, "box_keys": scenario_box_keys,
+             "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus}
 # Scenarios that need a window manager on X11: to minimise and restore a
-# window, or to say what it allows the windows.
-NEED_WINDOW_MANAGER = {"escape", "hints", "present"}
+# window, or to say what it allows the windows; about_focus_wm is about_focus
+# where one hands the focus on.
+NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm"}
