@@ -176,8 +176,8 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // The toolkit reports the second press of a quick second click only as
-    // this event. The dialog takes no double-clicks, so it is a press like any
-    // other and starts a hold.
+    // this event. The program has no handler for a double-click; the press
+    // is mended into the one the toolkit dropped, and starts a hold.
     mousePressEvent(event);
 }
 
