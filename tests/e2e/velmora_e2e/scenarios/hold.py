@@ -1,12 +1,12 @@
 """Holds while windows come and go: the About box opened during a hold and
-released over or outside it, closed with the button held inside it, and the
-main window closed during a hold."""
+released over it, over the main window or outside both, closed with the
+button held inside it, and the main window closed during a hold."""
 
 import time
 
-from ..checks import Failure, check, deadline_loop
-from ..layout import MINUS_Z
-from ..pixels import overlaps
+from ..checks import Failure, check, deadline_loop, steady
+from ..layout import MINUS_Z, PICTURE_H, PICTURE_W
+from ..pixels import Image, overlaps
 from ..scene import move_z, only, steps_shown
 from ..wayland import WaylandSession, unanswered_at_destroy
 from .about_box import close_about, open_about
@@ -63,53 +63,117 @@ def minus_z_steps(s, what):
     return found[0]
 
 
-def hold_through_the_about_box(s, release_point):
+def covering(s, window):
+    """The part of the picture that a window covers, in picture pixels, or None."""
+    x, y, w, h = s.geometry(window)
+    x, y = (x - s.origin[0]) // s.SCALE, (y - s.origin[1]) // s.SCALE
+    w, h = -(-w // s.SCALE) + 1, -(-h // s.SCALE) + 1
+    return (x, y, w, h) if overlaps((x, y, w, h), (0, 0, PICTURE_W, PICTURE_H), margin=0) else None
+
+
+def uncovered(pic, hidden):
+    """The picture with the part a window covers blacked out: what is left to
+    compare of two reads while the window is up."""
+    if hidden is None:
+        return pic
+    x, y, w, h = hidden
+    x0, x1 = max(x, 0), min(x + w, pic.width)
+    rgb = bytearray(pic.rgb)
+    for row in range(max(y, 0), min(y + h, pic.height)):
+        rgb[3 * (row * pic.width + x0) : 3 * (row * pic.width + x1)] = bytes(3 * (x1 - x0))
+    return Image(pic.width, pic.height, bytes(rgb))
+
+
+def hold_through_the_about_box(s, release_point, what):
     """Holds minus z, opens the About box from the keyboard during the hold,
     and releases the button at release_point(about, main). The motion goes on
-    while the box is open and ends with the release, wherever it happens.
+    while the box is open and ends with the release, wherever it happens, and
+    closing the box with Return sets nothing going again.
 
-    On X11 only: a Wayland client can neither move its windows clear of each
-    other nor take the pointer back from the menu's grab, so there a release
-    outside the program's windows after the menu has closed goes unseen."""
+    On X11 the box is moved clear of the main window. A Wayland client can
+    move none of its windows, so there the box stays where the compositor put
+    it, and the picture is compared where the box leaves it uncovered."""
     s.start_app()
     main = s.dismiss_hint(s.hint_box())
     s.press(*MINUS_Z)
     time.sleep(0.3)
     about = open_about(s, main)
-    move_clear_of(s, about, main)
-    opened = minus_z_steps(s, "the held minus z with the About box open")
-    time.sleep(0.5)
-    later = minus_z_steps(s, "the held minus z half a second later")
-    print("minus z held with the About box open: %d steps, %d half a second later" % (opened, later))
-    check(later - opened >= 3, "the cube made %d steps in half a second with the About box open"
-          % (later - opened))
+    if not isinstance(s, WaylandSession):
+        move_clear_of(s, about, main)
+    hidden = covering(s, about)
+    if hidden is None:
+        opened = minus_z_steps(s, "the held minus z with the About box open")
+        time.sleep(0.5)
+        later = minus_z_steps(s, "the held minus z half a second later")
+        print("minus z held with the About box open: %d steps, %d half a second later" % (opened, later))
+        check(later - opened >= 3, "the cube made %d steps in half a second with the About box open"
+              % (later - opened))
+    else:
+        opened = uncovered(s.picture(), hidden)
+        time.sleep(0.5)
+        check(uncovered(s.picture(), hidden) != opened,
+              "the cube did not move in half a second with the About box open over %s of the picture"
+              % (hidden,))
+        print("minus z held with the About box open over %s of the picture: the cube moves" % (hidden,))
 
     s.move_pointer(*release_point(about, main))
     s.release()
-    stopped = s.after_release()
-    check(s.windows("^About Velmora$") == [about], "the About box went away with the release")
-    n = only(steps_shown(stopped, [], move_z, -10, most=120), "minus z after the release")
-    print("released: the cube stopped after %d steps" % n)
-
-    close_about(s, about)
+    time.sleep(0.2)
+    stopped = steady(lambda: uncovered(s.picture(), hidden), "the picture after the release")
     time.sleep(0.5)
-    check(s.steady_picture() == stopped, "the cube moved again once the About box closed")
+    check(uncovered(s.picture(), hidden) == stopped,
+          "the picture still changes after the button was released %s" % what)
+    check(s.windows("^About Velmora$") == [about], "the About box went away with the release")
+
+    close_about(s, about, "Return")
+    time.sleep(0.5)
+    closed = s.steady_picture()
+    check(uncovered(closed, hidden) == stopped, "the cube moved on while the About box was open "
+          "after the release %s" % what)
+    n = only(steps_shown(closed, [], move_z, -10, most=120), "minus z after the release")
+    time.sleep(0.5)
+    check(s.steady_picture() == closed, "the cube moved again once the About box closed")
+    print("released %s: the cube stopped after %d steps, and stays once the box is closed" % (what, n))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
 
 
 def scenario_hold_about(s):
-    hold_through_the_about_box(s, lambda about, main: (s.geometry(about)[0] + 4, s.geometry(about)[1] + 4))
+    # Released over the box, in its client area and, where the toolkit draws
+    # it, on its title bar, and over the main window that the box blocks:
+    # each a run of its own.
+    def on_the_box(about, main):
+        x, y = s.client_corner(about)
+        return x + 4, y + 4
+
+    def on_the_title_bar(about, main):
+        x, y, w, _ = s.geometry(about)
+        return x + w // 2, y + 10
+
+    def on_the_main_window(about, main):
+        hidden = covering(s, about)
+        for point in ((300, 390), (590, 390), (300, 200), (590, 200), (5, 390)):
+            if hidden is None or not overlaps(hidden, (point[0], point[1], 1, 1), margin=2):
+                return s.client_point(*point)
+        raise Failure("the About box covers the main window's picture")
+
+    releases = [("over the About box", on_the_box), ("over the main window", on_the_main_window)]
+    if s.has_title_bars():
+        releases.insert(1, ("on the About box's title bar", on_the_title_bar))
+    for what, point in releases:
+        hold_through_the_about_box(s, point, what)
 
 
 def scenario_hold_outside(s):
+    # On X11 only: a Wayland compositor sends no client a release over
+    # another program's window.
     def outside_both(about, main):
         for point in ((1275, 1019), (4, 4), (1275, 4), (4, 1019), (640, 1019), (640, 4)):
             if not any(overlaps(s.geometry(w), (point[0], point[1], 1, 1)) for w in (about, main)):
                 return point
         raise Failure("no point of the screen lies outside both windows")
 
-    hold_through_the_about_box(s, outside_both)
+    hold_through_the_about_box(s, outside_both, "outside the program's windows")
 
 
 def scenario_close_held(s):
