@@ -2,6 +2,7 @@
 the picture, where they are and what pressing them does."""
 
 from ..checks import check, deadline_loop
+from ..frames import with_focus_mark
 from ..layout import BUTTON_NAMES, BUTTONS
 from ..scene import move_x, only, steps_matching, steps_shown
 
@@ -114,7 +115,9 @@ def scenario_access(s):
           "Press on Move along x, plus answers true under the About box")
     s.accessible_press("OK")
     deadline_loop(10, "the About box to close", lambda: not s.windows("^About Velmora$"))
-    check(s.after_release() == moved, "Press under the About box moved the cube")
+    # The closed box gives the main window the focus back, and with it the
+    # mark that Tab put on the second button.
+    check(s.after_release() == with_focus_mark(moved, 1), "Press under the About box moved the cube")
     buttons = deadline_loop(10, "the buttons to take input again", lambda: (
         lambda b: b if b and all(takes_input(x) for x in b) else None)(picture_buttons(s.accessible_tree())))
     print("About box read: \"Velmora, Version 1.0\" and OK, closed with Press; the buttons took no "
