@@ -26,7 +26,7 @@
 // 6.4.2: a frame answer let go of twice as a window hides; 6.8.2 lets go under its frame lock,
 // but e2e_wayland_about_held checks the wait itself, so the range stays open.
 #define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_FROM(6, 4)
-// 6.4.2: the event thread stopped with a read prepared, hanging the exit; not yet checked on 6.8.
+// 6.4.2: the event thread stopped with a read prepared, hanging the exit; still so on 6.8.2.
 #define VELMORA_QT_NEEDS_WAYLAND_EXIT_READS VELMORA_QT_FROM(6, 4)
 // 6.4.2: unset_maximized sent only after the toolkit agreed to maximise; not yet checked on 6.8.
 #define VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED VELMORA_QT_FROM(6, 4)
