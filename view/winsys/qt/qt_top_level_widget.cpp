@@ -74,9 +74,13 @@ private:
 };
 
 void WatchKeyOwners() {
-    // One for each application object, which takes it along as it goes.
+    // One for each application object, which takes it along as it goes. Only
+    // the X server repeats a key by itself: on Wayland the toolkit repeats it
+    // for the surface that has the keyboard, and stops as the box goes, whose
+    // release then reaches no window at all and would cost the next press.
     static QPointer<KeyOwners> owners;
-    if (!owners.isNull() || qApp == nullptr)
+    if (!owners.isNull() || qApp == nullptr ||
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     owners = new KeyOwners;
     owners->setParent(qApp);
