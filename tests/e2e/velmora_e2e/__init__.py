@@ -14,6 +14,7 @@ run_e2e.py, beside this package, runs one scenario. Its parts:
     frames.py          checks of one frame, and the frames expected
     layout.py          the picture's size, its buttons, the timing of a hold
     checks.py          failures and waits
+    build.py           what the build under test carries
     processes.py       the children's logs and their ends
     scenarios/         the scenarios, one file per group
 

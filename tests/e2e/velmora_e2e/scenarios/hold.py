@@ -8,6 +8,7 @@ from ..checks import Failure, check, deadline_loop, steady
 from ..layout import MINUS_Z, PICTURE_H, PICTURE_W
 from ..pixels import Image, overlaps
 from ..scene import move_z, only, steps_shown
+from ..build import carries
 from ..wayland import WaylandSession, unanswered_at_destroy
 from .about_box import close_about, open_about
 
@@ -29,9 +30,10 @@ def scenario_about_held(s):
         print("About box closed by %s with the left button held inside it" % closing_key)
         check(main in s.windows("^Velmora$"), "the main window went away with the About box")
         check(s.steady_picture() == picture, "the main window's picture changed with the About box")
-    if isinstance(s, WaylandSession):
+    if isinstance(s, WaylandSession) and carries("wayland_frame_sync"):
         # The box closes on the key that has just repainted its OK button,
-        # while the compositor's answer to that frame is on its way.
+        # while the compositor's answer to that frame is on its way; where
+        # the toolkit lets go of the answer safely, the window need not wait.
         early = unanswered_at_destroy(s.read_log(s.app_log))
         check(not early, "windows went before the compositor's answer to their last frame, "
               "(surface id, seconds after the frame): %s" % early)

@@ -32,6 +32,10 @@ function(velmora_qt_internals version)
         set(listed "none")
     endif()
     message(STATUS "Qt ${version}: the toolkit's internals worked around: ${listed}")
+    # For the end-to-end runs, whose checks of a workaround's own effect apply
+    # only where it is built.
+    string(REPLACE ";" "," carried_commas "${carried}")
+    set(VELMORA_QT_INTERNALS "${carried_commas}" CACHE INTERNAL "The toolkit's internals worked around")
     # Any 6.8.x counts as checked when 6.8.2 was; 6.9 does not.
     list(GET OLDEST 0 1 oldest)
     list(GET NEWEST 0 1 newest)

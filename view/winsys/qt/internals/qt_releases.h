@@ -23,9 +23,8 @@
 #define VELMORA_QT_NEEDS_RUNTIME_DIR_LOOKUP VELMORA_QT_RANGE(6, 4, 6, 8)
 // 6.4.2: no public way to the Wayland display; QNativeInterface::QWaylandApplication from 6.5.
 #define VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY VELMORA_QT_RANGE(6, 4, 6, 5)
-// 6.4.2: a frame answer let go of twice as a window hides; 6.8.2 lets go under its frame lock,
-// but e2e_wayland_about_held checks the wait itself, so the range stays open.
-#define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_FROM(6, 4)
+// 6.4.2: a frame answer let go of twice as a window hides; 6.5.0 (and 6.4.3) let go under the frame lock.
+#define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_RANGE(6, 4, 6, 5)
 // 6.4.2: the event thread stopped with a read prepared, hanging the exit; still so on 6.8.2.
 #define VELMORA_QT_NEEDS_WAYLAND_EXIT_READS VELMORA_QT_FROM(6, 4)
 // 6.4.2: unset_maximized sent only after the toolkit agreed to maximise; still so on 6.8.2.
