@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_client_widget.h"
@@ -22,8 +25,10 @@ namespace {
 // repeats of it, which come as presses alone (internals/xkb_detectable_repeat.h),
 // then go to a window the box blocked, which would take them for new presses:
 // Return held in a box would end the main dialog. Such a press, and its
-// shortcut, go nowhere. A release that went to no window of the program
-// costs the next press of that key in one of those windows.
+// shortcut, go nowhere. Once the box is gone its key's release may reach no
+// window of the program, the toolkit dropping it for the window that went,
+// so a press there counts as a repeat only while the server says the key is
+// still down.
 class KeyOwners : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -44,9 +49,12 @@ public:
             return false;
         }
         if (const auto held = m_down.find(code); held != m_down.end()) {
-            if (held->second.owner != window &&
+            const QWindow* owner = held->second.owner;
+            const bool ownerGone = owner == nullptr || !owner->isVisible();
+            if (owner != window &&
                 std::find(held->second.blocked.begin(), held->second.blocked.end(), window) !=
-                    held->second.blocked.end()) {
+                    held->second.blocked.end() &&
+                (!ownerGone || IsDown(key->nativeScanCode()))) {
                 event->accept();
                 return true;
             }
@@ -65,6 +73,22 @@ public:
     }
 
 private:
+    // Whether the X server has the key of that code down now; on a platform
+    // that cannot say, it is taken for down.
+    static bool IsDown(quint32 keycode) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr || x11->connection() == nullptr || keycode == 0 || keycode > 255)
+            return true;
+        xcb_connection_t* connection = x11->connection();
+        xcb_query_keymap_reply_t* reply =
+            xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+        if (reply == nullptr)
+            return true;
+        const bool down = (reply->keys[keycode / 8] & (1u << (keycode % 8))) != 0;
+        std::free(reply);
+        return down;
+    }
+
     struct Held {
         QPointer<QWindow> owner;
         // The windows the box blocked as the key went down.
