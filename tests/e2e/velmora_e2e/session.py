@@ -15,7 +15,7 @@ the MIT-SHM extension, on one it reaches over TCP, and with the toolkit's
 switch QT_XCB_NO_MITSHM set. Others run it at a screen scale, where the
 picture is drawn in device pixels, D(600) x D(400) by the program's rule
 (pixels.py): at QT_SCALE_FACTOR=2, at QT_SCREEN_SCALE_FACTORS=1.5 and at
-Xft.dpi 144.
+Xft.dpi 144. Yet others run it on small screens, at 1 and at 1.5.
 
 A Session reads the screen back (screen.py), drives the keyboard and the
 pointer (input.py) and runs the accessibility bus (accessibility.py) through
@@ -361,6 +361,14 @@ class AtXftDpi144(Session):
         done = subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 144\n", env=self.env,
                               capture_output=True, timeout=10)
         check(done.returncode == 0, "xrdb -merge failed: %s" % done.stderr.decode(errors="replace"))
+
+
+def on_screen(width, height, scale=1):
+    """Sessions on a screen of the size, which the toolkit is told to scale by
+    QT_SCREEN_SCALE_FACTORS unless the scale is 1."""
+    return type("OnScreen%dx%d" % (width, height), (Session,), {
+        "SCREEN": (width, height), "SCALE": Fraction(scale),
+        "APP_ENV": {"QT_SCREEN_SCALE_FACTORS": "%g" % scale} if scale != 1 else {}})
 
 
 # How the toolkit and the program's own presenter report an X error.

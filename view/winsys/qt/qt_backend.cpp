@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,20 @@ QtNativeWindow* WindowOf(const CWnd& wnd) {
     // Every native window of the running program is made by this backend.
     return static_cast<QtNativeWindow*>(wnd.Native());
 }
+
+// A message box placed as the program's windows are, once its own show has
+// settled its size.
+class PlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            PlaceOnScreen(*this);
+    }
+};
 
 } // namespace
 
@@ -93,7 +108,7 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
         window != nullptr && window->Widget() != nullptr && window->Widget()->isVisible())
         parent = window->Widget();
     // Held by a guard: the owner may go while the box runs, and take the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    QPointer<QMessageBox> box = new PlacedMessageBox(parent);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(ToQString(caption));
     box->setTextFormat(Qt::PlainText);

@@ -13,6 +13,7 @@
 
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace winsys {
 
@@ -27,6 +28,16 @@ struct DialogUnits {
     int X(int dlu) const { return (dlu * baseX + 2) / 4; }
     int Y(int dlu) const { return (dlu * baseY + 4) / 8; }
 };
+
+// Places a top-level window on X11 as it is shown for the first time, its
+// size settled: its frame, title bar included, wholly on its screen's
+// available area, centred over its shown owner or else on the screen, and at
+// the area's top-left corner where it is larger. The frame's size is the one
+// the window manager gave the program's last framed window, or before any a
+// guess; where that leaves the frame off the area, the window moves once the
+// window manager has framed it. A window of a fixed size keeps it under the
+// window manager at any scale.
+void PlaceOnScreen(QWidget& window);
 
 class QtNativeWindow : public NativeWindow {
 public:
@@ -64,6 +75,8 @@ private:
     // Has the backend choose how the client widget shows the surface; once,
     // as the window is first shown.
     void ChoosePicture();
+    // Places the window as it is first shown, minimised or not.
+    void PlaceOnce();
     // The window went to a screen of another scale, or its screen's scale
     // changed: the window keeps its logical size, and the surface is made
     // again at the new scale and drawn anew.
@@ -82,6 +95,7 @@ private:
     bool m_appWindow = false;
     bool m_showsSurface = false;
     bool m_pictureChosen = false;
+    bool m_placed = false;
     ModalRun m_modal;
 };
 
