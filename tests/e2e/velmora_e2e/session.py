@@ -371,5 +371,26 @@ def on_screen(width, height, scale=1):
         "APP_ENV": {"QT_SCREEN_SCALE_FACTORS": "%g" % scale} if scale != 1 else {}})
 
 
+class OnTwoMonitors(Session):
+    """One X screen split into two RandR monitors, the toolkit told to scale
+    the left one by 1 and the right one by 2."""
+
+    SCREEN = (3000, 1200)
+    # name: (left, top, scale); the left one keeps the server's output.
+    MONITORS = {"LEFT": (0, 0, 1), "RIGHT": (1000, 0, 2)}
+    APP_ENV = {"QT_SCREEN_SCALE_FACTORS": "LEFT=1;RIGHT=2"}
+
+    def start_server(self):
+        Session.start_server(self)
+        self.run("xrandr", "--setmonitor", "LEFT", "1000/264x1200/317+0+0", "screen")
+        self.run("xrandr", "--setmonitor", "RIGHT", "2000/528x1200/317+1000+0", "none")
+
+    def monitor_at(self, x, y):
+        """The monitor the screen point is on; the window's scale becomes its."""
+        name = max((m for m, (left, _, _) in self.MONITORS.items() if left <= x), key=lambda m: self.MONITORS[m][0])
+        self.SCALE = self.MONITORS[name][2]
+        return name
+
+
 # How the toolkit and the program's own presenter report an X error.
 X_ERROR = re.compile(r"XCB error|refused a request")

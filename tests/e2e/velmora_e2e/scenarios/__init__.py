@@ -6,6 +6,7 @@ from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
 from .keyboard import scenario_keys, scenario_keys_space_tab
+from .monitors import scenario_monitors
 from .placement import scenario_placement
 from .present import scenario_present
 from .scale import scenario_scale
@@ -23,7 +24,7 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
              "scale": scenario_scale, "box_keys": scenario_box_keys,
              "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus,
-             "placement": scenario_placement}
+             "placement": scenario_placement, "monitors": scenario_monitors}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # is about_focus where one hands the focus on.
