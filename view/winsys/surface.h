@@ -7,6 +7,7 @@
 // the surface's scale maps them (device_scale.h). At scale 1 the two are one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,7 +22,36 @@ constexpr Pixel PixelFromColor(COLORREF c) {
     return 0xFF000000u | (Pixel(GetRValue(c)) << 16) | (Pixel(GetGValue(c)) << 8) | GetBValue(c);
 }
 
-struct Surface {
+// A rectangle of device pixels, [left, right) x [top, bottom).
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The pixels that may differ from the picture last presented: a few
+// rectangles, disjoint, or the whole surface.
+struct SurfaceDamage {
+    static constexpr int kMaxRects = 32;
+    bool whole = false;
+    int count = 0;
+    std::array<PixelRect, kMaxRects> rects{};
+
+    std::span<const PixelRect> Rects() const { return {rects.data(), std::size_t(count)}; }
+};
+
+// The surface records the rectangle figure that last covered all of it, its
+// background, and which blocks of each row the figures wrote since. The same
+// background drawn again rewrites only those blocks, so a frame that redraws
+// everything over it costs what it draws, and the picture stays byte for
+// byte that of a full redraw: every pixel outside the recorded blocks holds
+// the background's value. Any write the figures did not make (non-const
+// access to the pixels, Resize, a change of memory, an assigned copy) drops
+// the record, and the next background is drawn whole.
+class Surface {
+public:
     int width = 0; // in device pixels
     int height = 0;
     double scale = 1.0;   // device pixels per logical pixel
@@ -34,7 +64,42 @@ struct Surface {
     Pixel At(int x, int y) const {
         return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
     }
+    // An outside write, as non-const access to the pixels is.
     Pixel* Row(int y) { return pixels.data() + std::size_t(y) * std::size_t(width); }
+
+    // For the backend as it presents: what changed since the last call, and
+    // from then on nothing. The whole surface when the record was dropped or
+    // a new background drawn since, or after DamageAll.
+    SurfaceDamage TakeDamage();
+    // The presented picture is lost (an expose): the next damage is whole.
+    void DamageAll() { m_damageWhole = true; }
+
+private:
+    friend class SurfaceDrawing;
+
+    // A rectangle figure covering the surface: pen outside [x0, x1) x [y0, y1)
+    // (clipped to the surface), brush inside.
+    struct Background {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Pixel pen = 0;
+        Pixel brush = 0;
+        friend bool operator==(const Background&, const Background&) = default;
+    };
+
+    bool m_recording = false; // m_background holds, with m_rows, while pixels.Accounted()
+    Background m_background;
+    int m_blockShift = 0; // a row's block b is columns [b << shift, (b + 1) << shift)
+    int m_recordWidth = 0;
+    int m_recordHeight = 0;
+    // Per row, the blocks written since the background: bit b for block b.
+    std::vector<std::uint64_t> m_rows;
+    int m_rowsTop = 0; // rows outside [top, bottom) have no bits
+    int m_rowsBottom = 0;
+    // Per row, the blocks rewritten since the last TakeDamage, besides m_rows.
+    std::vector<std::uint64_t> m_damage;
+    int m_damageTop = 0;
+    int m_damageBottom = 0;
+    bool m_damageWhole = true;
 };
 
 // An image with straight (not premultiplied) alpha, 0xAARRGGBB.

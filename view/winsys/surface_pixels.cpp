@@ -10,11 +10,13 @@ SurfacePixels::SurfacePixels(const SurfacePixels& other)
 
 SurfacePixels::SurfacePixels(SurfacePixels&& other) noexcept
     : m_heap(std::move(other.m_heap)), m_data(std::exchange(other.m_data, nullptr)),
-      m_size(std::exchange(other.m_size, 0)), m_memory(std::exchange(other.m_memory, nullptr)) {
+      m_size(std::exchange(other.m_size, 0)), m_memory(std::exchange(other.m_memory, nullptr)),
+      m_accounted(std::exchange(other.m_accounted, false)) {
     other.m_heap.clear();
 }
 
 SurfacePixels& SurfacePixels::operator=(const SurfacePixels& other) {
+    m_accounted = false;
     if (this != &other)
         CopyFrom(other.data(), other.size());
     return *this;
@@ -28,11 +30,13 @@ SurfacePixels& SurfacePixels::operator=(SurfacePixels&& other) noexcept {
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_memory = std::exchange(other.m_memory, nullptr);
+        m_accounted = std::exchange(other.m_accounted, false);
     }
     return *this;
 }
 
 void SurfacePixels::assign(std::size_t count, Pixel fill) {
+    m_accounted = false;
     Pixel* to = nullptr;
     if (m_memory != nullptr) {
         m_memory->AwaitReaders();
@@ -54,6 +58,8 @@ void SurfacePixels::assign(std::size_t count, Pixel fill) {
 bool SurfacePixels::UseMemory(SurfaceMemory* memory) {
     if (memory == m_memory)
         return true;
+    // Even a failed move may have given the memory's old room away.
+    m_accounted = false;
     if (memory == nullptr) {
         std::vector<Pixel> heap(begin(), end());
         m_heap.swap(heap);

@@ -28,6 +28,11 @@ protected:
 
 // A surface's pixels, row-major. A copy is always on the heap: it is a
 // picture, not the window's memory.
+//
+// Non-const access is a write that the surface's record of its figures
+// cannot account for, and so is any change of size or memory: each one
+// clears Accounted(), and the surface's next fill of the whole picture is a
+// full one. A pointer so obtained is good for writing until the next figure.
 class SurfacePixels {
 public:
     using value_type = Pixel;
@@ -45,14 +50,14 @@ public:
     SurfacePixels& operator=(SurfacePixels&& other) noexcept;
     ~SurfacePixels() = default;
 
-    Pixel* data() { return m_data; }
+    Pixel* data() { return Outside(); }
     const Pixel* data() const { return m_data; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    Pixel& operator[](std::size_t i) { return m_data[i]; }
+    Pixel& operator[](std::size_t i) { return Outside()[i]; }
     const Pixel& operator[](std::size_t i) const { return m_data[i]; }
-    Pixel* begin() { return m_data; }
-    Pixel* end() { return m_data + m_size; }
+    Pixel* begin() { return Outside(); }
+    Pixel* end() { return Outside() + m_size; }
     const Pixel* begin() const { return m_data; }
     const Pixel* end() const { return m_data + m_size; }
 
@@ -69,16 +74,28 @@ public:
             m_memory->AwaitReaders();
     }
 
+    // True while every write since the surface last took its record came
+    // from its figures.
+    bool Accounted() const { return m_accounted; }
+
     friend bool operator==(const SurfacePixels& a, const SurfacePixels& b);
     friend bool operator==(const SurfacePixels& a, const std::vector<Pixel>& b);
 
 private:
+    // The figures' own access, which the surface records (surface.cpp).
+    friend class SurfaceDrawing;
+
+    Pixel* Outside() {
+        m_accounted = false;
+        return m_data;
+    }
     void CopyFrom(const Pixel* from, std::size_t count);
 
     std::vector<Pixel> m_heap;
     Pixel* m_data = nullptr;
     std::size_t m_size = 0;
     SurfaceMemory* m_memory = nullptr;
+    bool m_accounted = false;
 };
 
 } // namespace winsys
