@@ -113,9 +113,13 @@ struct Case {
     void (*draw)();
 };
 
+// A full fill: an outside write first drops the surface's record, which
+// would otherwise make a fill over an unchanged background free.
 void FillSurface() {
     static constexpr winsys::Pixel kWhite = 0xFFFFFFFFu;
-    winsys::DrawRectangle(g_dialog->ClientSurface(), CRect(0, 0, 600, 400), nullptr, &kWhite);
+    winsys::Surface& s = g_dialog->ClientSurface();
+    s.Row(0)[0] = kWhite;
+    winsys::DrawRectangle(s, CRect(0, 0, 600, 400), nullptr, &kWhite);
     benchmark::ClobberMemory();
 }
 
@@ -125,12 +129,15 @@ void DrawFrame() {
 }
 
 const Case kFill = {"Fill", [] { ShowAt(1.0); }, FillSurface};
-// The starting cube, as the first frame after start-up shows it, at a scale.
+// The starting cube, as the frames after start-up show it, at a scale. One
+// frame is drawn untimed first, so that the timed one follows a frame, as
+// each does in a run.
 template <double Scale>
 void StartingCubeAt() {
     InitShape();
     g_backend->useBlockFont = false;
     ShowAt(Scale);
+    g_dialog->OnPaint();
 }
 const Case kFrame = {"Frame", StartingCubeAt<1.0>, DrawFrame};
 // The same frame on screens of scale 2 and 1.5: four and 2.25 times the
@@ -144,6 +151,7 @@ const Case kFrameBlockFont = {"FrameBlockFont",
                                   InitShape();
                                   g_backend->useBlockFont = true;
                                   ShowAt(1.0);
+                                  g_dialog->OnPaint();
                               },
                               DrawFrame};
 const Case kFarFrame = {"FarFrame",
@@ -151,6 +159,7 @@ const Case kFarFrame = {"FarFrame",
                             SetFarShape(false);
                             g_backend->useBlockFont = false;
                             ShowAt(1.0);
+                            g_dialog->OnPaint();
                         },
                         DrawFrame};
 const Case kFarFrameNearTwin = {"FarFrameNearTwin",
@@ -158,6 +167,7 @@ const Case kFarFrameNearTwin = {"FarFrameNearTwin",
                                     SetFarShape(true);
                                     g_backend->useBlockFont = false;
                                     ShowAt(1.0);
+                                    g_dialog->OnPaint();
                                 },
                                 DrawFrame};
 

@@ -175,7 +175,7 @@ SurfaceDamage Surface::TakeDamage() {
     // What may differ: the blocks rewritten since the last call and those
     // written over the background now. In each band of rows, a rectangle per
     // run of blocks, the runs nearest each other joined until a band has few.
-    constexpr int kBands = 8;
+    constexpr int kBands = 16;
     constexpr int kPerBand = SurfaceDamage::kMaxRects / kBands;
     const auto at = [&](int y) {
         const bool rows = y >= m_rowsTop && y < m_rowsBottom;

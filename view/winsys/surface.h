@@ -34,7 +34,7 @@ struct PixelRect {
 // The pixels that may differ from the picture last presented: a few
 // rectangles, disjoint, or the whole surface.
 struct SurfaceDamage {
-    static constexpr int kMaxRects = 32;
+    static constexpr int kMaxRects = 64;
     bool whole = false;
     int count = 0;
     std::array<PixelRect, kMaxRects> rects{};
