@@ -1,0 +1,173 @@
+// The surface's record of its background: sequences of figures and outside
+// writes, each applied to a surface that keeps its record and to one whose
+// record is dropped before every step, compared after every step; and the
+// damage covering each step's changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "view/winsys/surface.h"
+
+namespace {
+
+using winsys::Bitmap;
+using winsys::Pixel;
+using winsys::PixelRect;
+using winsys::Surface;
+using winsys::SurfaceDamage;
+
+constexpr Pixel kWhite = 0xFFFFFFFFu;
+constexpr Pixel kBlack = 0xFF000000u;
+constexpr Pixel kBlue = 0xFF0000FFu;
+constexpr Pixel kRed = 0xFFFF0000u;
+
+using Step = std::function<void(Surface&)>;
+
+void Background(Surface& s, Pixel brush = kWhite, const Pixel* pen = &kBlack) {
+    winsys::DrawRectangle(s, CRect(0, 0, 200, 100), pen, &brush);
+}
+
+// Figures that reach past every edge of the 200 x 100 surface.
+void Figures(Surface& s, int shift) {
+    winsys::DrawLine(s, -50 + shift, -20, 30 + shift, 140, kBlue);
+    winsys::DrawLine(s, 10, 50 + shift, 260, 40 + shift, kRed);
+    const Pixel orange = 0xFFFF7F00u;
+    winsys::DrawRectangle(s, CRect(-5 + shift, -5, 3 + shift, 3), &kBlue, &orange);
+    winsys::DrawRectangle(s, CRect(190, 90 - shift, 230, 130), &kBlue, nullptr);
+    winsys::DrawFocusRectangle(s, CRect(150 + shift, -2, 205, 30));
+    Bitmap image{4, 4, std::vector<Pixel>(16, 0x80FF0000u)};
+    winsys::DrawBitmap(s, 198 - shift, 98, image);
+}
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class Memory : public winsys::SurfaceMemory {
+public:
+    Pixel* Allocate(std::size_t count) override {
+        room.assign(count, 0);
+        return room.data();
+    }
+    void AwaitReaders() override {}
+    std::vector<Pixel> room;
+};
+
+Memory g_memory;
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"figures partly outside, then the background again",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 0); },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 7); },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Background(s); }}},
+        {"a background of another colour, then of that one",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 0); },
+          [](Surface& s) { Background(s, kBlue); }, [](Surface& s) { Figures(s, 3); },
+          [](Surface& s) { Background(s, kBlue); },
+          [](Surface& s) { Background(s, kBlue, nullptr); }, [](Surface& s) { Figures(s, 5); },
+          [](Surface& s) { Background(s, kBlue, &kBlue); }}},
+        {"an outline alone over the whole surface is a figure",
+         {[](Surface& s) { Background(s); },
+          [](Surface& s) { winsys::DrawRectangle(s, CRect(-1, -1, 300, 300), &kRed, nullptr); },
+          [](Surface& s) { Background(s); }}},
+        {"outside writes through each kind of non-const access",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { s.pixels[5] = kRed; },
+          [](Surface& s) { Background(s); }, [](Surface& s) { s.pixels.data()[300] = kRed; },
+          [](Surface& s) { Background(s); }, [](Surface& s) { *(s.pixels.end() - 1) = kRed; },
+          [](Surface& s) { Background(s); }, [](Surface& s) { s.Row(50)[100] = kRed; },
+          [](Surface& s) { Background(s); }}},
+        {"resize to the same size and to another",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 0); },
+          [](Surface& s) { s.Resize(s.width, s.height, kRed); }, [](Surface& s) { Background(s); },
+          [](Surface& s) { s.Resize(150, 80, kRed); }, [](Surface& s) { Background(s); },
+          [](Surface& s) { s.ResizeLogical(200, 100, 1.5, kRed); },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 2); },
+          [](Surface& s) { Background(s); }}},
+        {"a change of memory, written from outside",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 0); },
+          [](Surface& s) {
+              ASSERT_TRUE(s.pixels.UseMemory(&g_memory));
+              g_memory.room[42] = kRed;
+          },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) { ASSERT_TRUE(s.pixels.UseMemory(nullptr)); },
+          [](Surface& s) { Background(s); }}},
+        {"a copy assigned",
+         {[](Surface& s) { Background(s); },
+          [](Surface& s) {
+              Surface red;
+              red.Resize(s.width, s.height, kRed);
+              s.pixels = red.pixels;
+          },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) {
+              Surface other;
+              other.Resize(s.width, s.height, kRed);
+              Background(other);
+              Figures(other, 4);
+              s = other;
+          },
+          [](Surface& s) { Background(s); }}},
+    };
+    return cases;
+}
+
+TEST(SurfaceRecordTest, EveryStepLeavesThePictureOfAFullRedrawAndDamageCoversItsChanges) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Surface kept, dropped;
+        kept.Resize(200, 100, kBlack);
+        dropped.Resize(200, 100, kBlack);
+        std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
+        kept.TakeDamage();
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            c.steps[i](kept);
+            dropped.Row(0); // drops its record
+            c.steps[i](dropped);
+            ASSERT_EQ(kept.width, dropped.width);
+            ASSERT_TRUE(kept.pixels == dropped.pixels);
+
+            const Surface& view = kept;
+            const SurfaceDamage damage = kept.TakeDamage();
+            std::vector<bool> covered(view.pixels.size(), false);
+            for (const PixelRect& r : damage.Rects())
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x)
+                        covered[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] = true;
+            if (presented.size() != view.pixels.size())
+                EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
+            else
+                for (std::size_t p = 0; p < presented.size(); ++p)
+                    ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
+                        << "pixel " << p << " changed outside the damage";
+            presented.assign(view.pixels.begin(), view.pixels.end());
+        }
+    }
+}
+
+// The background drawn again over nothing new rewrites nothing and reports
+// no damage; a new colour reports the whole surface.
+TEST(SurfaceRecordTest, DamageIsEmptyForAnUnchangedBackgroundAndWholeForANewOne) {
+    Surface s;
+    s.Resize(200, 100);
+    Background(s);
+    EXPECT_TRUE(s.TakeDamage().whole) << "the first background";
+    Background(s);
+    const SurfaceDamage same = s.TakeDamage();
+    EXPECT_FALSE(same.whole);
+    EXPECT_EQ(same.count, 0);
+    winsys::DrawLine(s, 20, 10, 21, 90, kBlue);
+    const SurfaceDamage line = s.TakeDamage();
+    ASSERT_FALSE(line.whole);
+    for (const PixelRect& r : line.Rects())
+        EXPECT_LE(r.right - r.left, 16) << "a vertical line is damage one block wide";
+    Background(s, kBlue);
+    EXPECT_TRUE(s.TakeDamage().whole);
+}
+
+} // namespace
