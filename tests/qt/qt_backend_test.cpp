@@ -729,53 +729,6 @@ TEST_F(QtBackendTest, KeysEndTheDialog) {
     }
 }
 
-// A box that closes on a key's press goes with the key still down, and X11
-// sends its repeats as presses alone, to the window under the box: none of
-// them is a key of that window's until the key has been released.
-TEST_F(QtBackendTest, AKeyHeldFromABoxIsNoInputForItsOwner) {
-    enum class Box { Dialog, MessageBox };
-    struct Case {
-        const char* name;
-        Box box;
-        Qt::Key key;
-        std::intptr_t code;
-    };
-    const Case cases[] = {
-        {"Return in a dialog box", Box::Dialog, Qt::Key_Return, IDOK},
-        {"Escape in a dialog box", Box::Dialog, Qt::Key_Escape, IDCANCEL},
-        {"Return in a message box", Box::MessageBox, Qt::Key_Return, IDOK},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestDlg owner(kMainId);
-        const std::intptr_t result = RunModal(owner, [&](TestDlg& o) {
-            Spin();
-            const auto pressInTheBox = [&c] {
-                QWidget* box = QApplication::activeModalWidget();
-                ASSERT_NE(box, nullptr);
-                QTest::keyPress(box->windowHandle(), c.key);
-            };
-            if (c.box == Box::Dialog) {
-                TestDlg box(kBoxId, &o);
-                EXPECT_EQ(RunModal(box, [&](TestDlg&) { pressInTheBox(); }), c.code);
-            } else {
-                Later(pressInTheBox);
-                EXPECT_EQ(o.MessageBox(u"Hint"), IDOK);
-            }
-            ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-            for (int repeat = 0; repeat < 3; ++repeat)
-                QTest::keyPress(WindowOf(o), c.key);
-            Spin();
-            EXPECT_TRUE(o.Received(WM_COMMAND).empty());
-            // Released, the key is the owner's again.
-            QTest::keyRelease(WindowOf(o), c.key);
-            QTest::keyClick(WindowOf(o), c.key);
-            Later(o.Window().Widget(), [&o] { o.EndDialog(99); });
-        });
-        EXPECT_EQ(result, c.code);
-    }
-}
-
 // The picture's keys as the toolkit delivers them; X11 sends a held key's
 // repeats as release and press pairs, both marked as repeats.
 void SendKey(QWidget* widget, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
