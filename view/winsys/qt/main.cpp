@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "view/winsys/app.h"
+#include "view/winsys/qt/internals/wayland_dropped_release.h"
 #include "view/winsys/qt/internals/wayland_exit_reads.h"
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_convert.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     winsys::SetBackend(&backend);
     const int status = AfxWinMain();
     winsys::SetBackend(nullptr);
+    winsys::internals::EndReleaseWatch();
     winsys::internals::FinishWaylandReads();
     return status;
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "view/winsys/message_map.h"
+#include "view/winsys/qt/internals/wayland_dropped_release.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/types.h"
 
@@ -63,6 +64,10 @@ void PictureHold::Begin() {
         m_view.grabMouse();
         m_grabbed = true;
     }
+    // On Wayland the compositor sends the release to the window, but the
+    // toolkit drops it when a popup's grab came in between; the program's
+    // own pointer sees it.
+    internals::WatchLeftRelease();
     if (!m_watch)
         m_watch = QObject::connect(QAbstractEventDispatcher::instance(),
                                    &QAbstractEventDispatcher::aboutToBlock, &m_view,
@@ -80,7 +85,8 @@ void PictureHold::Stop() {
 }
 
 void PictureHold::CheckButton() {
-    if (m_held && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+    if (m_held &&
+        (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || internals::LeftReleaseSeen()))
         End();
 }
 

@@ -38,7 +38,9 @@ public:
     void FocusLeft();
     // The toolkit drops the input of a window that a modal box blocks, the
     // release included, but still records the buttons' state: a hold whose
-    // release went unseen ends once that state says the left button is up.
+    // release went unseen ends once that state says the left button is up,
+    // or, on Wayland, once the program's own pointer has seen the release
+    // that the toolkit dropped.
     void CheckButton();
     // Ends the hold without a message.
     void Stop();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <dlfcn.h>
+#include <type_traits>
 
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/internals/qt_releases.h"
@@ -54,25 +55,39 @@ wl_display* WaylandDisplay() {
 }
 
 const WaylandCalls* Wayland() {
+    static bool whole = false;
     static const WaylandCalls calls = [] {
         WaylandCalls found{};
         void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
         if (library == nullptr)
             return found;
-        found.displayFlush =
-            reinterpret_cast<decltype(found.displayFlush)>(dlsym(library, "wl_display_flush"));
-        found.displayRoundtrip = reinterpret_cast<decltype(found.displayRoundtrip)>(
-            dlsym(library, "wl_display_roundtrip"));
-        found.proxyMarshalFlags = reinterpret_cast<decltype(found.proxyMarshalFlags)>(
-            dlsym(library, "wl_proxy_marshal_flags"));
-        found.proxyGetVersion = reinterpret_cast<decltype(found.proxyGetVersion)>(
-            dlsym(library, "wl_proxy_get_version"));
+        // Each entry is filled with its own name's symbol, and the whole
+        // table counts only when none is missing.
+        bool all = true;
+        auto find = [&](auto& entry, const char* name) {
+            void* symbol = dlsym(library, name);
+            all = all && symbol != nullptr;
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(symbol);
+        };
+        find(found.displayFlush, "wl_display_flush");
+        find(found.displayRoundtrip, "wl_display_roundtrip");
+        find(found.proxyMarshalFlags, "wl_proxy_marshal_flags");
+        find(found.proxyGetVersion, "wl_proxy_get_version");
+        find(found.displayCreateQueue, "wl_display_create_queue");
+        find(found.eventQueueDestroy, "wl_event_queue_destroy");
+        find(found.displayDispatchQueuePending, "wl_display_dispatch_queue_pending");
+        find(found.proxyCreateWrapper, "wl_proxy_create_wrapper");
+        find(found.proxyWrapperDestroy, "wl_proxy_wrapper_destroy");
+        find(found.proxySetQueue, "wl_proxy_set_queue");
+        find(found.proxyAddListener, "wl_proxy_add_listener");
+        find(found.proxyDestroy, "wl_proxy_destroy");
+        find(found.pointerInterface, "wl_pointer_interface");
+        find(found.seatInterface, "wl_seat_interface");
+        whole = all;
         // The toolkit keeps the library loaded for as long as the program runs.
         dlclose(library);
         return found;
     }();
-    const bool whole = calls.displayFlush != nullptr && calls.displayRoundtrip != nullptr &&
-                       calls.proxyMarshalFlags != nullptr && calls.proxyGetVersion != nullptr;
     if (!whole && OnWayland())
         g_calls.Missing("Wayland client library loaded with the calls the program makes");
     return whole ? &calls : nullptr;

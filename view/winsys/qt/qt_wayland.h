@@ -17,6 +17,17 @@ struct WaylandCalls {
     decltype(&wl_display_roundtrip) displayRoundtrip;
     decltype(&wl_proxy_marshal_flags) proxyMarshalFlags;
     decltype(&wl_proxy_get_version) proxyGetVersion;
+    decltype(&wl_display_create_queue) displayCreateQueue;
+    decltype(&wl_event_queue_destroy) eventQueueDestroy;
+    decltype(&wl_display_dispatch_queue_pending) displayDispatchQueuePending;
+    decltype(&wl_proxy_create_wrapper) proxyCreateWrapper;
+    decltype(&wl_proxy_wrapper_destroy) proxyWrapperDestroy;
+    decltype(&wl_proxy_set_queue) proxySetQueue;
+    decltype(&wl_proxy_add_listener) proxyAddListener;
+    decltype(&wl_proxy_destroy) proxyDestroy;
+    // The interfaces of the core protocol's objects that the program makes.
+    const wl_interface* pointerInterface;
+    const wl_interface* seatInterface;
 };
 
 // Null while the library is not loaded, as on any platform but Wayland.

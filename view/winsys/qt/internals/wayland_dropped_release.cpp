@@ -1,0 +1,189 @@
+#include "view/winsys/qt/internals/wayland_dropped_release.h"
+
+#if VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <linux/input-event-codes.h>
+
+// The core protocol's request numbers and its listener's layout. Its request
+// functions would call the client library, which the program does not link
+// (qt_wayland.h).
+#include <wayland-client-protocol.h>
+
+#include "view/winsys/qt/internals/probe.h"
+#include "view/winsys/qt/qt_wayland.h"
+
+#if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
+#include <QByteArray>
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
+#else
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
+namespace winsys::internals {
+namespace {
+
+Probe g_probe{"wayland_dropped_release",
+              "a hold whose release the toolkit drops goes on until the next click"};
+
+// The newest pointer version whose every event the listener below takes: the
+// compositor sends the events of the seat's version, and an event the
+// listener has no entry for would be called through a null pointer.
+constexpr std::uint32_t kListenerVersion = std::max({
+    WL_POINTER_BUTTON_SINCE_VERSION,
+    WL_POINTER_FRAME_SINCE_VERSION,
+    WL_POINTER_AXIS_DISCRETE_SINCE_VERSION,
+    WL_POINTER_AXIS_VALUE120_SINCE_VERSION,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION,
+#endif
+});
+
+struct Watch {
+    wl_event_queue* queue = nullptr;
+    wl_proxy* pointer = nullptr;
+    std::uint32_t version = 0;
+    // The left button's last event, on the program's pointer, was a release.
+    bool released = false;
+    // Drains the queue at each turn of the event loop, hold or not.
+    QMetaObject::Connection drain;
+};
+Watch g_watch;
+
+template <typename... Arguments>
+void Ignore(void*, wl_pointer*, Arguments...) {}
+
+void Button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+            std::uint32_t state) {
+    if (button == BTN_LEFT)
+        g_watch.released = state == WL_POINTER_BUTTON_STATE_RELEASED;
+}
+
+const wl_pointer_listener& Listener() {
+    static const wl_pointer_listener listener = [] {
+        wl_pointer_listener made{};
+        made.enter = &Ignore;
+        made.leave = &Ignore;
+        made.motion = &Ignore;
+        made.button = &Button;
+        made.axis = &Ignore;
+        made.frame = &Ignore;
+        made.axis_source = &Ignore;
+        made.axis_stop = &Ignore;
+        made.axis_discrete = &Ignore;
+        made.axis_value120 = &Ignore;
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+        made.axis_relative_direction = &Ignore;
+#endif
+        return made;
+    }();
+    return listener;
+}
+
+wl_proxy* ToolkitSeat() {
+#if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (native == nullptr)
+        return nullptr;
+    return static_cast<wl_proxy*>(
+        native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")));
+#else
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland != nullptr ? reinterpret_cast<wl_proxy*>(wayland->seat()) : nullptr;
+#endif
+}
+
+void Drain() {
+    const WaylandCalls* wayland = Wayland();
+    wl_display* display = WaylandDisplay();
+    if (g_watch.queue != nullptr && wayland != nullptr && display != nullptr)
+        wayland->displayDispatchQueuePending(display, g_watch.queue);
+}
+
+// The pointer, on a queue that only the main thread dispatches, so that its
+// listener is set before any of its events is dispatched.
+void MakePointer(const WaylandCalls& wayland, wl_display* display) {
+    wl_proxy* seat = ToolkitSeat();
+    if (seat == nullptr) {
+        g_probe.Missing("wl_seat");
+        return;
+    }
+    const std::uint32_t version = wayland.proxyGetVersion(seat);
+    if (version > kListenerVersion) {
+        g_probe.Missing("wl_seat of a version whose pointer events the program knows");
+        return;
+    }
+    g_watch.queue = wayland.displayCreateQueue(display);
+    if (g_watch.queue == nullptr)
+        return;
+    auto* onQueue = static_cast<wl_proxy*>(wayland.proxyCreateWrapper(seat));
+    if (onQueue == nullptr)
+        return;
+    wayland.proxySetQueue(onQueue, g_watch.queue);
+    g_watch.pointer = wayland.proxyMarshalFlags(onQueue, WL_SEAT_GET_POINTER,
+                                                wayland.pointerInterface, version, 0, nullptr);
+    wayland.proxyWrapperDestroy(onQueue);
+    if (g_watch.pointer == nullptr)
+        return;
+    g_watch.version = version;
+    // The listener's layout is the table of functions the library calls.
+    wayland.proxyAddListener(
+        g_watch.pointer,
+        reinterpret_cast<void (**)(void)>(const_cast<wl_pointer_listener*>(&Listener())), nullptr);
+    wayland.displayFlush(display);
+    g_watch.drain = QObject::connect(QAbstractEventDispatcher::instance(),
+                                     &QAbstractEventDispatcher::aboutToBlock,
+                                     QCoreApplication::instance(), &Drain);
+}
+
+} // namespace
+
+void WatchLeftRelease() {
+    static bool tried = false;
+    wl_display* display = WaylandDisplay();
+    if (display == nullptr)
+        return;
+    const WaylandCalls* wayland = Wayland();
+    if (wayland == nullptr)
+        return;
+    if (!tried) {
+        tried = true;
+        MakePointer(*wayland, display);
+    }
+    Drain();
+    g_watch.released = false;
+}
+
+bool LeftReleaseSeen() {
+    Drain();
+    return g_watch.released;
+}
+
+void EndReleaseWatch() {
+    QObject::disconnect(g_watch.drain);
+    const WaylandCalls* wayland = Wayland();
+    wl_display* display = WaylandDisplay();
+    if (g_watch.queue == nullptr || wayland == nullptr || display == nullptr)
+        return;
+    if (g_watch.pointer != nullptr) {
+        if (g_watch.version >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wayland->proxyMarshalFlags(g_watch.pointer, WL_POINTER_RELEASE, nullptr,
+                                       g_watch.version, WL_MARSHAL_FLAG_DESTROY);
+        else
+            wayland->proxyDestroy(g_watch.pointer);
+        g_watch.pointer = nullptr;
+    }
+    wayland->eventQueueDestroy(g_watch.queue);
+    g_watch.queue = nullptr;
+    wayland->displayFlush(display);
+}
+
+} // namespace winsys::internals
+
+#endif
