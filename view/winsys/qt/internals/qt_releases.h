@@ -36,5 +36,5 @@
 #define VELMORA_QT_NEEDS_XKB_DETECTABLE_REPEAT VELMORA_QT_FROM(6, 4)
 // 6.8.2: a title bar redrawn for an activation committed without its buffer; not seen on 6.4.2.
 #define VELMORA_QT_NEEDS_WAYLAND_TITLE_BAR_REPAINT VELMORA_QT_FROM(6, 8)
-// 6.4.2: a release dropped when a popup's grab came after the press; still so on 6.8.2.
-#define VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE VELMORA_QT_FROM(6, 4)
+// 6.4.2: a release dropped when a popup's grab came after the press; 6.8.2 delivers it.
+#define VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE VELMORA_QT_RANGE(6, 4, 6, 8)
