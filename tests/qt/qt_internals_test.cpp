@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "view/winsys/qt/internals/probe.h"
+#include "view/winsys/qt/internals/wayland_dropped_release.h"
 #include "view/winsys/qt/internals/wayland_exit_reads.h"
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
 #include "view/winsys/qt/internals/wayland_unset_maximized.h"
@@ -94,6 +95,9 @@ TEST(QtInternalsTest, OnAnotherPlatformTheWorkaroundsDoAndSayNothing) {
     winsys::internals::MakeKeyRepeatDetectable();
     winsys::internals::SyncFramesBeforeHiding();
     winsys::internals::UnsetMaximizedNow(widget.windowHandle());
+    winsys::internals::WatchLeftRelease();
+    EXPECT_FALSE(winsys::internals::LeftReleaseSeen());
+    winsys::internals::EndReleaseWatch();
     winsys::internals::FinishWaylandReads();
     widget.show();
     widget.hide();
