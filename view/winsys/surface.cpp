@@ -109,16 +109,24 @@ private:
 
 namespace {
 
-// Fills x in [left, right) and y in [top, bottom); the bounds are 64-bit so
-// that callers may add or subtract one at the 32-bit limits.
-void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
+// Clips [left, right) x [top, bottom) to the surface and records it as drawn;
+// false when nothing of it is left.
+bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom) {
     left = std::max<i64>(left, 0);
     top = std::max<i64>(top, 0);
     right = std::min<i64>(right, d.Width());
     bottom = std::min<i64>(bottom, d.Height());
     if (left >= right || top >= bottom)
-        return;
+        return false;
     d.Mark(left, top, right, bottom);
+    return true;
+}
+
+// Fills x in [left, right) and y in [top, bottom); the bounds are 64-bit so
+// that callers may add or subtract one at the 32-bit limits.
+void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
+    if (!ClipAndMark(d, left, top, right, bottom))
+        return;
     const auto count = std::size_t(right - left);
     for (i64 y = top; y < bottom; ++y)
         std::fill_n(d.Row(y) + left, count, color);
@@ -373,13 +381,8 @@ namespace {
 
 // Inverts the pixels of [left, right) x [top, bottom) whose x + y is even.
 void InvertDotted(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom) {
-    left = std::max<i64>(left, 0);
-    top = std::max<i64>(top, 0);
-    right = std::min<i64>(right, d.Width());
-    bottom = std::min<i64>(bottom, d.Height());
-    if (left >= right || top >= bottom)
+    if (!ClipAndMark(d, left, top, right, bottom))
         return;
-    d.Mark(left, top, right, bottom);
     for (i64 y = top; y < bottom; ++y) {
         Pixel* row = d.Row(y);
         for (i64 x = left + ((left + y) & 1); x < right; x += 2)
