@@ -82,7 +82,6 @@ const WaylandCalls* Wayland() {
         find(found.proxyAddListener, "wl_proxy_add_listener");
         find(found.proxyDestroy, "wl_proxy_destroy");
         find(found.pointerInterface, "wl_pointer_interface");
-        find(found.seatInterface, "wl_seat_interface");
         whole = all;
         // The toolkit keeps the library loaded for as long as the program runs.
         dlclose(library);

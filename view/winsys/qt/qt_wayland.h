@@ -25,9 +25,8 @@ struct WaylandCalls {
     decltype(&wl_proxy_set_queue) proxySetQueue;
     decltype(&wl_proxy_add_listener) proxyAddListener;
     decltype(&wl_proxy_destroy) proxyDestroy;
-    // The interfaces of the core protocol's objects that the program makes.
+    // The interface of the core protocol's object that the program makes.
     const wl_interface* pointerInterface;
-    const wl_interface* seatInterface;
 };
 
 // Null while the library is not loaded, as on any platform but Wayland.
