@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <cstddef>
@@ -50,6 +51,15 @@ void QtClientWidget::SetOutput(std::unique_ptr<PictureOutput> output) {
         setAttribute(Qt::WA_NoSystemBackground);
     }
     setAttribute(Qt::WA_PaintOnScreen, ownWindow);
+}
+
+void QtClientWidget::FollowScale() {
+    // The toolkit asks for a native window's size only as the widget's own
+    // changes, and the logical size stays; the native window's geometry, read
+    // at the new scale, differs from it now, so the request goes through.
+    QWindow* own = windowHandle();
+    if (own != nullptr && own->parent() != nullptr)
+        own->setGeometry(QRect(mapTo(window(), QPoint(0, 0)), size()));
 }
 
 QPaintEngine* QtClientWidget::paintEngine() const {

@@ -37,6 +37,12 @@ public:
     // nothing is shown, until the window is first shown. The widget becomes
     // a native window of its own if the output needs one.
     void SetOutput(std::unique_ptr<PictureOutput> output);
+    // Null until then, and once detached.
+    const PictureOutput* Output() const { return m_output.get(); }
+    // The window's scale changed: a native window of the widget's own takes
+    // the device size and place of the widget at the new scale, which the
+    // toolkit leaves as they were.
+    void FollowScale();
     QPaintEngine* paintEngine() const override;
 
     // The client pixel under a position in this widget's logical coordinates:

@@ -199,10 +199,15 @@ void QtNativeWindow::FollowScale() {
     const double scale = ClampScale(m_widget->devicePixelRatioF());
     if (scale == m_surface.scale)
         return;
-    // A shared-memory presenter gives the new size a segment of its own.
+    // A shared-memory presenter gives the new size a segment of its own, and
+    // the picture is the toolkit's to paint where none is to be had.
     m_surface.ResizeLogical(m_clientSize.width(), m_clientSize.height(), scale);
-    if (m_client != nullptr)
+    if (m_client != nullptr) {
+        m_client->FollowScale();
+        if (m_pictureChosen)
+            m_backend.PictureOutputs().Follow(*m_client, m_surface);
         m_client->update();
+    }
     m_wnd.Invalidate();
 }
 

@@ -5,6 +5,8 @@
 // (qt_picture_output_factory.h).
 #pragma once
 
+#include <string>
+
 namespace winsys {
 
 class PictureOutput {
@@ -20,6 +22,12 @@ public:
     // the toolkit never paints, with no paint engine behind its paint
     // events; or nothing but the toolkit's own painting.
     virtual bool NeedsOwnWindow() const = 0;
+    // Whether it still shows the surface once the surface was made again at
+    // a new size; false, with why, when the toolkit is to paint it instead.
+    virtual bool Follows(std::string& whyNot) const {
+        (void)whyNot;
+        return true;
+    }
 };
 
 } // namespace winsys

@@ -22,16 +22,30 @@ PictureOutputFactory::~PictureOutputFactory() = default;
 void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
     std::string whyNot;
     if (PresentFromSharedMemory(view, surface, whyNot)) {
-        m_presenting = true;
+        ++m_presenters;
         return;
     }
+    PaintByToolkit(view, surface, whyNot);
+}
+
+void PictureOutputFactory::Follow(QtClientWidget& view, Surface& surface) {
+    std::string whyNot;
+    const PictureOutput* output = view.Output();
+    if (output == nullptr || output->Follows(whyNot))
+        return;
+    --m_presenters;
+    PaintByToolkit(view, surface, whyNot);
+}
+
+void PictureOutputFactory::PaintByToolkit(QtClientWidget& view, Surface& surface,
+                                          const std::string& whyNot) {
     TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + whyNot);
     // A presenter already given to the view goes here, and the surface with
     // it back onto the heap.
     view.SetOutput(std::make_unique<ToolkitPainting>(view, surface));
     // No presenter is left on the connection: it would stay open, unused,
     // for as long as the program runs.
-    if (m_shm != nullptr && !m_presenting) {
+    if (m_shm != nullptr && m_presenters == 0) {
         m_shm.reset();
         m_shmWhyNot = whyNot;
     }

@@ -27,6 +27,10 @@ public:
     // its pictures. Otherwise the toolkit paints it, and the debug trace
     // says why.
     void Choose(QtClientWidget& view, Surface& surface);
+    // The view's surface was made again at a new scale: where its output no
+    // longer shows it, a segment of the new size not to be had, say, the
+    // toolkit paints it from now on, and the debug trace says why.
+    void Follow(QtClientWidget& view, Surface& surface);
 
     // Why the toolkit's switch keeps the picture off shared memory, read as
     // its X11 platform reads it: QT_XCB_NO_MITSHM set, to any value, even
@@ -34,6 +38,8 @@ public:
     static std::string SwitchedOff();
 
 private:
+    // The toolkit paints the view's picture, for the reason given.
+    void PaintByToolkit(QtClientWidget& view, Surface& surface, const std::string& whyNot);
     // False, with the reason, when the presenter is not to be had; it may
     // have been given to the view already.
     bool PresentFromSharedMemory(QtClientWidget& view, Surface& surface, std::string& whyNot);
@@ -44,7 +50,8 @@ private:
     // after it are painted too, for the same reason.
     std::unique_ptr<ShmDisplay> m_shm;
     bool m_shmTried = false;
-    bool m_presenting = false;
+    // The presenters given out and not since replaced by the toolkit's painting.
+    int m_presenters = 0;
     std::string m_shmWhyNot;
 };
 

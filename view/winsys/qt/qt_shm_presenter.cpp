@@ -118,6 +118,13 @@ bool ShmPresenter::Fits(xcb_connection_t* owner, std::uint32_t window) {
     return fits;
 }
 
+bool ShmPresenter::Follows(std::string& whyNot) const {
+    if (m_surface.pixels.Memory() == this)
+        return true;
+    whyNot = m_whyNot;
+    return false;
+}
+
 void ShmPresenter::AwaitReaders() {
     if (!m_pending)
         return;

@@ -50,6 +50,9 @@ public:
     // The surface is whole between frames.
     void Expose() override { Present(); }
     bool NeedsOwnWindow() const override { return true; }
+    // The surface made again is in a segment of its own, or on the heap
+    // where none could be made.
+    bool Follows(std::string& whyNot) const override;
 
 private:
     void Free();
