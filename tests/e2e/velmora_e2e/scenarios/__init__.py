@@ -27,5 +27,5 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "placement": scenario_placement, "monitors": scenario_monitors}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
-# is about_focus where one hands the focus on.
-NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "placement"}
+# is about_focus where one hands the focus on; monitors moves the main window.
+NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "placement", "monitors"}
