@@ -15,7 +15,8 @@ the MIT-SHM extension, on one it reaches over TCP, and with the toolkit's
 switch QT_XCB_NO_MITSHM set. Others run it at a screen scale, where the
 picture is drawn in device pixels, D(600) x D(400) by the program's rule
 (pixels.py): at QT_SCALE_FACTOR=2, at QT_SCREEN_SCALE_FACTORS=1.5 and at
-Xft.dpi 144. Yet others run it on small screens, at 1 and at 1.5.
+Xft.dpi 144. Yet others run it on small screens, at 1 and at 1.5, and on
+two monitors at 1 and 2, where a segment of the larger size may not be had.
 
 A Session reads the screen back (screen.py), drives the keyboard and the
 pointer (input.py) and runs the accessibility bus (accessibility.py) through
@@ -24,7 +25,9 @@ the classes it is made of.
 
 import os
 import re
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -123,7 +126,11 @@ class Session(Screen, Input, AccessibilityBus):
     def start_app(self):
         self.app_log = log_file(os.path.join(self.tmp, "velmora.log"))
         self.app = subprocess.Popen([self.binary], env=self.app_env, stdout=self.app_log,
-                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+                                    stderr=subprocess.STDOUT, preexec_fn=self.app_preexec)
+
+    def app_preexec(self):
+        """Runs in the program's process before it starts."""
+        die_with_parent()
 
     def stop(self):
         self.stop_accessibility()
@@ -390,6 +397,21 @@ class OnTwoMonitors(Session):
         name = max((m for m, (left, _, _) in self.MONITORS.items() if left <= x), key=lambda m: self.MONITORS[m][0])
         self.SCALE = self.MONITORS[name][2]
         return name
+
+
+class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
+    """Two monitors, the program allowed files of 2 MiB, its shared memory
+    among them: the segment of the picture at scale 1 fits, the one at 2
+    does not, and the toolkit paints the picture from the move on."""
+
+    FILE_LIMIT = 2 << 20
+    FALLBACK = r"cannot size the shared memory \(ftruncate: File too large\)"
+
+    def app_preexec(self):
+        OnTwoMonitors.app_preexec(self)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (self.FILE_LIMIT, self.FILE_LIMIT))
+        # A file grown past the limit fails with EFBIG instead of ending the program.
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 # How the toolkit and the program's own presenter report an X error.

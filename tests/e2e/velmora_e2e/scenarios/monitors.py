@@ -1,8 +1,11 @@
 """The program on two monitors of one X screen at scales 1 and 2, under a
 window manager: the main window moved from one to the other and back keeps
 its logical size, its picture fills it at the monitor's scale, and a press
-on a button's device pixels moves the cube as that button does."""
+on a button's device pixels moves the cube as that button does. Where no
+segment of the picture's size at 2 is to be had, the toolkit paints it from
+the move on, and the trace says why once."""
 
+import re
 import time
 
 from ..checks import check, deadline_loop
@@ -10,6 +13,7 @@ from ..frames import check_frame_at_scale
 from ..layout import BUTTONS, PICTURE_H, PICTURE_W, TICK
 from ..pixels import device, find_picture, logical_view
 from ..scene import move_x, move_y, only, steps_shown
+from .present import check_presenter
 
 
 def check_fills(s, main, where):
@@ -84,7 +88,12 @@ def scenario_monitors(s):
         picture = s.steady_picture()
         if not history:
             check_frame_at_scale(picture, s.SCALE)
+            said = re.findall(r"the toolkit paints the window's picture: .*", s.program_output())
+            check(not said, "at the start on %s: %s" % (where, said))
         check_fills(s, main, where)
         press_edge(s, main, button, transform, step, history, where)
+    why = check_presenter(s)
+    print("the picture %s" % ("presented from shared memory throughout" if why is None
+                              else "painted by the toolkit from the move on: " + why))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
