@@ -108,7 +108,7 @@ const winsys::ResourceTable& ProgramResources() {
         {.size = 48, .png = IconPng(48)},   {.size = 32, .png = IconPng(32)},
         {.size = 24, .png = IconPng(24)},   {.size = 16, .png = IconPng(16)},
         {.size = 128, .png = IconPng(128)}, {.size = 96, .png = IconPng(96)},
-        {.size = 64, .png = IconPng(64)},
+        {.size = 64, .png = IconPng(64)},   {.size = 40, .png = IconPng(40)},
     };
     static const IconResource icons[] = {
         {.id = IDR_MAINFRAME, .images = images},

@@ -31,9 +31,10 @@ import velmora_e2e as e2e  # noqa: E402
 from velmora_e2e import Failure, check  # noqa: E402
 
 # The sizes the program's windows carry, and those of the icon theme: all of
-# them and 256, the largest a software centre shows.
-WINDOW_ICON_SIZES = (16, 24, 32, 48, 64, 96, 128)
-ICON_SIZES = WINDOW_ICON_SIZES + (256,)
+# them but 40, which the theme has no folder for, and 256, the largest a
+# software centre shows.
+WINDOW_ICON_SIZES = (16, 24, 32, 40, 48, 64, 96, 128)
+ICON_SIZES = tuple(n for n in WINDOW_ICON_SIZES if n != 40) + (256,)
 
 
 def expected_files(app_id):
@@ -256,7 +257,9 @@ def check_window_identity(session, window, entry, icon_dir, app_id):
     check(sorted(images) == [(n, n) for n in WINDOW_ICON_SIZES],
           "the window's icon has the sizes %s" % sorted(images))
     for n in WINDOW_ICON_SIZES:
-        want = png_argb(os.path.join(icon_dir, "%dx%d/apps/%s.png" % (n, n, app_id)))
+        # The one size the theme does not have is checked against the source's image.
+        want = png_argb(os.path.join(icon_dir, "%dx%d/apps/%s.png" % (n, n, app_id)) if n in ICON_SIZES
+                        else os.path.join(HERE, "..", "..", "res", "icons", "velmora-%d.png" % n))
         got = images[(n, n)]
         # Where a pixel is fully transparent its colour is nobody's business.
         same = all(g == w or (g >> 24 == 0 and w >> 24 == 0) for g, w in zip(got, want))

@@ -166,7 +166,7 @@ TEST_F(VELMORA_TEST_SUITE, DefaultFontAtTheScaleHasTheScaledCell) {
 }
 
 // The About box's icon shows the program's image made for the device size,
-// pixel for pixel: 48 pixels at scale 1.5, 64 at 2.
+// pixel for pixel: 40 pixels at scale 1.25, 48 at 1.5, 64 at 2.
 TEST_F(VELMORA_TEST_SUITE, AboutBoxIconIsTheImageOfTheDeviceSize) {
     const winsys::ResourcesInUse program(res::ProgramResources());
     TestDlg dlg(IDD_ABOUTBOX);
@@ -183,9 +183,7 @@ TEST_F(VELMORA_TEST_SUITE, AboutBoxIconIsTheImageOfTheDeviceSize) {
     ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
     const int size = int(std::lround(32 * dpr));
     const std::span<const unsigned char> file = res::IconPng(size);
-    // At 1.25 the program has no image of 40 pixels; the nearest is shown.
-    if (file.empty())
-        GTEST_SKIP() << "the program has no icon image of " << size << " pixels";
+    ASSERT_FALSE(file.empty()) << "the program has no icon image of " << size << " pixels";
     QImage png;
     ASSERT_TRUE(png.loadFromData(file.data(), int(file.size()), "PNG")) << size;
     ASSERT_EQ(shown.size(), QSize(size, size));

@@ -157,7 +157,7 @@ TEST(StringTable, HoldsTheAboutEntryOnly) {
 
 // The sizes of the four images of scale 1, largest first, then the larger
 // ones for scaled screens.
-constexpr int kImageSizes[] = {48, 32, 24, 16, 128, 96, 64};
+constexpr int kImageSizes[] = {48, 32, 24, 16, 128, 96, 64, 40};
 
 TEST(Icon, RgbaImagesForScaleOneThenLarger) {
     const winsys::IconResource* icon = winsys::FindIcon(IDR_MAINFRAME);
