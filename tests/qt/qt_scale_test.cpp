@@ -26,52 +26,11 @@ namespace {
 
 using VELMORA_TEST_SUITE = QtFixture;
 
-// Neighbours differ, and the corner's colour is found nowhere else on screen.
-winsys::Pixel ColourOf(int x, int y) {
-    return 0xFF008000u | winsys::Pixel((x * 37 + y * 11) & 0xFF) << 16 |
-           winsys::Pixel((x + y) & 1 ? 0xFF : 0x00);
-}
-
 // The square of the plus-x button, in client pixels: x 35 to 54, y 10 to 29.
 constexpr int kLeft = 35, kTop = 10, kRight = 55, kBottom = 30;
 
 int D(int logical, double s) {
     return int(winsys::DeviceOf(logical, s));
-}
-
-struct Shown {
-    QImage window;      // the whole window, as its device pixels show it
-    QPoint origin;      // the device pixel where the picture starts
-    QRect clientDevice; // the device pixels the toolkit gives the client widget
-};
-
-// Fills the surface with its pattern, one colour per device pixel, presents
-// it and finds it on the window.
-std::optional<Shown> ShowPattern(TestDlg& d) {
-    winsys::QtClientWidget* client = d.Window().Client();
-    winsys::Surface& surface = d.ClientSurface();
-    for (int y = 0; y < surface.height; ++y)
-        for (int x = 0; x < surface.width; ++x)
-            surface.pixels[std::size_t(y) * std::size_t(surface.width) + std::size_t(x)] =
-                ColourOf(x, y);
-    d.Present();
-
-    Shown shown;
-    shown.window = d.Window().Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // As the toolkit clips a widget's painting: its corner and its size each
-    // rounded to whole device pixels.
-    const qreal dpr = client->devicePixelRatioF();
-    const QPointF corner = QPointF(client->mapTo(client->window(), QPoint(0, 0))) * dpr;
-    shown.clientDevice = QRect(
-        QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))),
-        QSize(int(std::lround(client->width() * dpr)), int(std::lround(client->height() * dpr))));
-    for (int y = 0; y < shown.window.height(); ++y)
-        for (int x = 0; x < shown.window.width(); ++x)
-            if (shown.window.pixel(x, y) == ColourOf(0, 0)) {
-                shown.origin = QPoint(x, y);
-                return shown;
-            }
-    return std::nullopt;
 }
 
 TEST_F(VELMORA_TEST_SUITE, PictureFillsTheClientAreaDevicePixelForDevicePixel) {
@@ -87,20 +46,12 @@ TEST_F(VELMORA_TEST_SUITE, PictureFillsTheClientAreaDevicePixelForDevicePixel) {
         EXPECT_EQ(surface.scale, dpr);
         ASSERT_EQ(QSize(surface.width, surface.height), QSize(D(600, dpr), D(400, dpr)));
 
-        const std::optional<Shown> shown = ShowPattern(d);
+        const std::optional<ShownPattern> shown = ShowPattern(d);
         ASSERT_TRUE(shown.has_value()) << "the picture's corner is nowhere on the window";
         // The picture is the client widget's device area, exactly: no margin.
         EXPECT_EQ(shown->origin, client->PictureOrigin());
         EXPECT_EQ(shown->clientDevice, QRect(shown->origin, QSize(surface.width, surface.height)));
-        int wrong = 0;
-        for (int y = 0; y < surface.height; ++y)
-            for (int x = 0; x < surface.width; ++x) {
-                const QPoint device = shown->origin + QPoint(x, y);
-                if (shown->window.pixel(device) != ColourOf(x, y) && ++wrong <= 5)
-                    ADD_FAILURE() << "surface (" << x << ", " << y << ") is not at device ("
-                                  << device.x() << ", " << device.y() << ")";
-            }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(Misplaced(*shown, surface.width, surface.height), 0);
         d.EndDialog(IDOK);
     });
 }
@@ -109,7 +60,7 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixel
     TestDlg dlg(kMainId);
     RunModal(dlg, [](TestDlg& d) {
         QCoreApplication::processEvents();
-        const std::optional<Shown> shown = ShowPattern(d);
+        const std::optional<ShownPattern> shown = ShowPattern(d);
         ASSERT_TRUE(shown.has_value()) << "the picture's corner is nowhere on the window";
         QWindow* window = d.Window().Widget()->windowHandle();
         const qreal factor = window->devicePixelRatio();
@@ -149,7 +100,7 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixel
                 << "device (" << device.x() << ", " << device.y() << ") gave (" << got.x << ", "
                 << got.y << "), not (" << want.x() << ", " << want.y() << ")";
             // The device pixel pressed is the one shown there.
-            ASSERT_EQ(shown->window.pixel(device), ColourOf(inPicture.x(), inPicture.y()))
+            ASSERT_EQ(shown->window.pixel(device), PatternColour(inPicture.x(), inPicture.y()))
                 << "device (" << device.x() << ", " << device.y() << ")";
         }
         d.EndDialog(IDOK);

@@ -6,10 +6,14 @@
 #include <QImage>
 #include <QTimer>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
 #include "view/winsys/app.h"
+#include "view/winsys/qt/qt_native_window.h"
+#include "view/winsys/surface.h"
 
 namespace qttest {
 namespace {
@@ -143,6 +147,51 @@ void QtFixture::Later(std::function<void()> step) {
 
 void QtFixture::Later(QObject* context, std::function<void()> step) {
     QTimer::singleShot(0, context, std::move(step));
+}
+
+winsys::Pixel PatternColour(int x, int y) {
+    return 0xFF008000u | winsys::Pixel((x * 37 + y * 11) & 0xFF) << 16 |
+           winsys::Pixel((x + y) & 1 ? 0xFF : 0x00);
+}
+
+std::optional<ShownPattern> ShowPattern(TestDlg& d) {
+    winsys::QtClientWidget* client = d.Window().Client();
+    winsys::Surface& surface = d.ClientSurface();
+    for (int y = 0; y < surface.height; ++y)
+        for (int x = 0; x < surface.width; ++x)
+            surface.pixels[std::size_t(y) * std::size_t(surface.width) + std::size_t(x)] =
+                PatternColour(x, y);
+    d.Present();
+
+    ShownPattern shown;
+    shown.window = d.Window().Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // As the toolkit clips a widget's painting: its corner and its size each
+    // rounded to whole device pixels.
+    const qreal dpr = client->devicePixelRatioF();
+    const QPointF corner = QPointF(client->mapTo(client->window(), QPoint(0, 0))) * dpr;
+    shown.clientDevice = QRect(
+        QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))),
+        QSize(int(std::lround(client->width() * dpr)), int(std::lround(client->height() * dpr))));
+    for (int y = 0; y < shown.window.height(); ++y)
+        for (int x = 0; x < shown.window.width(); ++x)
+            if (shown.window.pixel(x, y) == PatternColour(0, 0)) {
+                shown.origin = QPoint(x, y);
+                return shown;
+            }
+    return std::nullopt;
+}
+
+int Misplaced(const ShownPattern& shown, int width, int height) {
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QPoint device = shown.origin + QPoint(x, y);
+            if (!shown.window.valid(device) || shown.window.pixel(device) != PatternColour(x, y))
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "surface (" << x << ", " << y << ") is not at device ("
+                                  << device.x() << ", " << device.y() << ")";
+        }
+    return wrong;
 }
 
 } // namespace qttest

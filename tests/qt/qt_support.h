@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "view/winsys/dialog.h"
@@ -13,6 +18,7 @@
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/resources.h"
+#include "view/winsys/surface_pixels.h"
 
 class QObject;
 class QTimer;
@@ -53,6 +59,23 @@ public:
     std::function<void(TestDlg&, const Message&)> onMessage;
     std::vector<Message> messages;
 };
+
+// A surface pixel's colour in the pattern ShowPattern draws: neighbours
+// differ, and the corner's colour is found nowhere else on screen.
+winsys::Pixel PatternColour(int x, int y);
+
+struct ShownPattern {
+    QImage window;      // the whole window, as its device pixels show it
+    QPoint origin;      // the device pixel where the picture starts
+    QRect clientDevice; // the device pixels the toolkit gives the client widget
+};
+
+// Fills the dialog's surface with the pattern, one colour per device pixel,
+// presents it and finds it on the window; nothing where its corner is not.
+std::optional<ShownPattern> ShowPattern(TestDlg& d);
+// How many of the surface's width x height pixels are not at the device
+// pixel of the window they are drawn for; the first few each fail the test.
+int Misplaced(const ShownPattern& shown, int width, int height);
 
 class QtFixture : public testing::Test {
 protected:

@@ -33,7 +33,8 @@ void PictureOutputFactory::Follow(QtClientWidget& view, Surface& surface) {
     const PictureOutput* output = view.Output();
     if (output == nullptr || output->Follows(whyNot))
         return;
-    --m_presenters;
+    if (m_presenters > 0)
+        --m_presenters;
     PaintByToolkit(view, surface, whyNot);
 }
 
