@@ -21,7 +21,7 @@ public:
     PictureOutputFactory& operator=(const PictureOutputFactory&) = delete;
 
     // Gives the view its output. The X server takes the surface straight
-    // from shared memory on X11 with MIT-SHM at a scale of 1, unless the
+    // from shared memory on X11 with MIT-SHM, at any scale, unless the
     // toolkit's own switch against the extension is set (SwitchedOff), and
     // when the segment can be made and attached and the view's window takes
     // its pictures. Otherwise the toolkit paints it, and the debug trace
