@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QTest>
-#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -62,8 +60,6 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixel
         QCoreApplication::processEvents();
         const std::optional<ShownPattern> shown = ShowPattern(d);
         ASSERT_TRUE(shown.has_value()) << "the picture's corner is nowhere on the window";
-        QWindow* window = d.Window().Widget()->windowHandle();
-        const qreal factor = window->devicePixelRatio();
         const double s = d.ClientSurface().scale;
 
         // The device pixels on each side of every edge of the square by the
@@ -82,18 +78,7 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixel
             const QPoint inPicture = device - shown->origin;
             const QPoint want(int(winsys::LogicalOf(inPicture.x(), s)),
                               int(winsys::LogicalOf(inPicture.y(), s)));
-            // The platform reports whole device pixels; the toolkit divides
-            // them by the scale.
-            const QPointF local = QPointF(device) / factor;
-            const QPointF global = local + QPointF(window->position());
-            d.messages.clear();
-            qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
-            qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
-            // Apart in time, so that no two clicks make a double-click.
-            timestamp += 10000;
-            const auto downs = d.Received(WM_LBUTTONDOWN);
+            const auto downs = ClickDevicePixel(d, device, timestamp);
             ASSERT_EQ(downs.size(), 1u) << "device (" << device.x() << ", " << device.y() << ")";
             const CPoint got = PointFromLParam(downs[0].lParam);
             ASSERT_TRUE(got.x == want.x() && got.y == want.y())

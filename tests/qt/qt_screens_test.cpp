@@ -7,8 +7,6 @@
 // size, the toolkit paints the picture from then on.
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTest>
-#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -56,17 +54,7 @@ int D(int logical, double s) {
 
 // The client pixel a click on the window's device pixel gives the dialog.
 CPoint Pressed(TestDlg& d, QPoint device, int& timestamp) {
-    QWindow* window = d.Window().Widget()->windowHandle();
-    const QPointF local = QPointF(device) / window->devicePixelRatio();
-    const QPointF global = local + QPointF(window->position());
-    d.messages.clear();
-    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
-    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
-                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
-    // Apart in time, so that no two clicks make a double-click.
-    timestamp += 10000;
-    const auto downs = d.Received(WM_LBUTTONDOWN);
+    const auto downs = ClickDevicePixel(d, device, timestamp);
     return downs.size() == 1 ? PointFromLParam(downs[0].lParam) : CPoint(-1, -1);
 }
 

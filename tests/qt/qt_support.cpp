@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstddef>
@@ -192,6 +194,22 @@ int Misplaced(const ShownPattern& shown, int width, int height) {
                                   << device.x() << ", " << device.y() << ")";
         }
     return wrong;
+}
+
+std::vector<Message> ClickDevicePixel(TestDlg& d, QPoint device, int& timestamp) {
+    QWindow* window = d.Window().Widget()->windowHandle();
+    // The platform reports whole device pixels; the toolkit divides them by
+    // the scale.
+    const QPointF local = QPointF(device) / window->devicePixelRatio();
+    const QPointF global = local + QPointF(window->position());
+    d.messages.clear();
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+    qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, timestamp);
+    // Apart in time, so that no two clicks make a double-click.
+    timestamp += 10000;
+    return d.Received(WM_LBUTTONDOWN);
 }
 
 } // namespace qttest

@@ -77,6 +77,11 @@ std::optional<ShownPattern> ShowPattern(TestDlg& d);
 // pixel of the window they are drawn for; the first few each fail the test.
 int Misplaced(const ShownPattern& shown, int width, int height);
 
+// Clicks the left button on the device pixel of the dialog's window, as the
+// platform reports it, apart in time from the click before; returns the
+// WM_LBUTTONDOWN messages the dialog received for it.
+std::vector<Message> ClickDevicePixel(TestDlg& d, QPoint device, int& timestamp);
+
 class QtFixture : public testing::Test {
 protected:
     QtFixture();
