@@ -20,6 +20,7 @@
 #include "view/winsys/qt/qt_accessible_parts.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_glyphs.h"
+#include "view/winsys/qt/qt_held_key_filter.h"
 #include "view/winsys/qt/qt_native_window.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
@@ -58,6 +59,7 @@ QtBackend::QtBackend() {
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     InstallAccessibleParts();
     internals::MakeKeyRepeatDetectable();
+    RouteHeldKeys();
     internals::SyncFramesBeforeHiding();
     internals::RepaintTitleBarsOnActivation();
 }

@@ -22,10 +22,11 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "typeahead": scenario_typeahead, "present": scenario_present,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
-             "scale": scenario_scale, "box_keys": scenario_box_keys,
+             "scale": scenario_scale, "box_keys": scenario_box_keys, "box_keys_wm": scenario_box_keys,
              "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus,
              "placement": scenario_placement, "monitors": scenario_monitors}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
-# is about_focus where one hands the focus on; monitors moves the main window.
-NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "placement", "monitors"}
+# and box_keys_wm are about_focus and box_keys where one hands the focus on;
+# monitors moves the main window.
+NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors"}
