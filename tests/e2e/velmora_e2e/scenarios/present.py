@@ -28,11 +28,12 @@ def check_presenter(s):
 
 def check_connections(s, when):
     """Where the session can count them, the program holds the toolkit's
-    connection to the X server alone: the presenter's own goes as the
-    toolkit takes the picture."""
+    connection to the X server and the one its key presses are reported on
+    (qt_held_key_filter.h) alone: the presenter's own goes as the toolkit
+    takes the picture."""
     if isinstance(s, OverTcp):
         n = s.x_connections()
-        check(n == 1, "%s the program holds %d connections to the X server" % (when, n))
+        check(n == 2, "%s the program holds %d connections to the X server, not 2" % (when, n))
 
 
 def shows(s, what, want):
