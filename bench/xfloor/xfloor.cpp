@@ -6,6 +6,17 @@
 // the segment again; on the release the number of puts goes to standard error,
 // one line. Esc ends it. It shows no hint box: the start-up and memory figures
 // compare the program with the toolkit's floor alone.
+//
+// With --damage it is the floor of a client that presents only what changed:
+// its picture is the program's scene (border, axes and the cube's twelve
+// edges, from the scene's own arithmetic), and each tick moves the cube 10
+// units along x, minus where the press is left of x = 32 (the program's
+// minus-x button) and plus elsewhere, so that held at the program's button it
+// follows the program's cube. It erases the old edges, restores the border
+// and axes, draws the new edges, and puts only a few tight rectangles around
+// the old and the new edges, asking for the completion of the last; a tick
+// that changes nothing in the picture puts nothing. On the release it prints
+// its tick count, "ticks N".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +27,12 @@
 #include <sys/shm.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+#include <vector>
+
+#include "scene/projection.h"
+#include "scene/shape.h"
+#include "scene/transforms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,9 +47,38 @@ constexpr int kHeight = 400;
 constexpr long kPeriodNs = 100'000'000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kOrange = 0xFF7F00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr int kStep = 10;
+constexpr int kMinusButtonRight = 32;
+
+// Half-open: [left, right) x [top, bottom).
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    long Area() const { return Empty() ? 0 : long(right - left) * (bottom - top); }
+    Rect Union(const Rect& o) const {
+        if (Empty())
+            return o;
+        if (o.Empty())
+            return *this;
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+                std::max(bottom, o.bottom)};
+    }
+    Rect Clipped() const {
+        return {std::max(left, 0), std::max(top, 0), std::min(right, kWidth),
+                std::min(bottom, kHeight)};
+    }
+};
+
+// What one more put request costs, in pixels it could have carried instead:
+// two rectangles merge when their union is no larger than both plus this.
+constexpr long kRequestPixels = 2048;
 
 class Floor {
 public:
+    explicit Floor(bool damage) : m_damage(damage) {}
+
     bool Open() {
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr) {
@@ -94,7 +140,12 @@ public:
         XFree(hints);
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);
 
-        DrawBorderedPicture();
+        if (m_damage) {
+            InitShape();
+            DrawScene();
+        } else {
+            DrawBorderedPicture();
+        }
         XMapWindow(m_display, m_window);
 
         m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
@@ -138,8 +189,12 @@ public:
                 if (read(m_timer, &expirations, sizeof expirations) == sizeof expirations &&
                     m_held) {
                     ++m_puts;
-                    Fill(kWhite);
-                    Put();
+                    if (m_damage) {
+                        PutChanges();
+                    } else {
+                        Fill(kWhite);
+                        Put();
+                    }
                 }
             }
             if ((fds[0].revents & (POLLERR | POLLHUP)) != 0)
@@ -156,15 +211,17 @@ private:
                 Put();
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1 && !m_held)
+            if (event.xbutton.button == Button1 && !m_held) {
+                m_direction = event.xbutton.x < kMinusButtonRight ? -1 : 1;
                 StartHolding();
+            }
             break;
         case ButtonRelease:
             if (event.xbutton.button == Button1 && m_held) {
                 m_held = false;
                 const itimerspec off{};
                 timerfd_settime(m_timer, 0, &off, nullptr);
-                std::fprintf(stderr, "puts %d\n", m_puts);
+                std::fprintf(stderr, m_damage ? "ticks %d\n" : "puts %d\n", m_puts);
                 std::fflush(stderr);
             }
             break;
@@ -216,11 +273,103 @@ private:
             Row(y)[0] = Row(y)[kWidth - 1] = kBlack;
     }
 
+    // Draws the line from `from` to `to`, without the end point, as the
+    // program's pen does; pixels outside the picture are skipped.
+    void Line(ScreenPoint from, ScreenPoint to, std::uint32_t pixel) {
+        long x = from.x, y = from.y;
+        const long dx = std::labs(long(to.x) - x), dy = -std::labs(long(to.y) - y);
+        const long sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+        long error = dx + dy;
+        while (x != to.x || y != to.y) {
+            if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
+                Row(int(y))[x] = pixel;
+            const long twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+
+    void Frame() {
+        std::fill_n(Row(0), kWidth, kBlack);
+        std::fill_n(Row(kHeight - 1), kWidth, kBlack);
+        for (int y = 0; y < kHeight; ++y)
+            Row(y)[0] = Row(y)[kWidth - 1] = kBlack;
+        Line({300, 0}, {300, kHeight}, kOrange);
+        Line({0, 200}, {kWidth, 200}, kOrange);
+    }
+
+    void Edges(std::uint32_t pixel) {
+        for (int k = 0; k < 12; ++k)
+            Line(ProjectPoint(g_shape[2 * k]), ProjectPoint(g_shape[2 * k + 1]), pixel);
+    }
+
+    static Rect Bounds(ScreenPoint a, ScreenPoint b) {
+        return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                    std::max(a.y, b.y) + 1}
+            .Clipped();
+    }
+
+    void DrawScene() {
+        Fill(kWhite);
+        Frame();
+        Edges(kBlue);
+    }
+
+    // One tick: the cube moves, only its old and new edges are redrawn, and
+    // only the rectangles around them are put.
+    void PutChanges() {
+        Rect changed[12];
+        for (int k = 0; k < 12; ++k)
+            changed[k] = Bounds(ProjectPoint(g_shape[2 * k]), ProjectPoint(g_shape[2 * k + 1]));
+        Edges(kWhite);
+        MoveX(m_direction * kStep);
+        Frame();
+        Edges(kBlue);
+        std::vector<Rect> rects;
+        for (int k = 0; k < 12; ++k) {
+            const Rect r = changed[k].Union(
+                Bounds(ProjectPoint(g_shape[2 * k]), ProjectPoint(g_shape[2 * k + 1])));
+            if (!r.Empty())
+                rects.push_back(r);
+        }
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+                for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                    const Rect u = rects[i].Union(rects[j]);
+                    if (u.Area() <= rects[i].Area() + rects[j].Area() + kRequestPixels) {
+                        rects[i] = u;
+                        rects.erase(rects.begin() + long(j));
+                        merged = true;
+                    }
+                }
+        }
+        if (rects.empty())
+            return;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            XShmPutImage(m_display, m_window, m_gc, m_image, r.left, r.top, r.left, r.top,
+                         unsigned(r.right - r.left), unsigned(r.bottom - r.top),
+                         i + 1 == rects.size());
+        }
+        Wait();
+    }
+
     // Puts the whole picture and waits until the server has read it, so that
     // the next fill can never show half drawn. Events that come meanwhile stay
     // queued for the loop.
     void Put() {
         XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight, True);
+        Wait();
+    }
+
+    void Wait() {
         XEvent event;
         XIfEvent(m_display, &event, IsCompletion, reinterpret_cast<XPointer>(this));
     }
@@ -238,12 +387,14 @@ private:
     int m_timer = -1;
     bool m_held = false;
     int m_puts = 0;
+    const bool m_damage;
+    int m_direction = 1;
 };
 
 } // namespace
 
-int main() {
-    Floor floor;
+int main(int argc, char** argv) {
+    Floor floor(argc > 1 && std::strcmp(argv[1], "--damage") == 0);
     const int status = floor.Open() ? floor.Run() : 1;
     floor.Close();
     return status;
