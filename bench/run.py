@@ -26,7 +26,7 @@ BEGIN, END = "<!-- results:begin -->", "<!-- results:end -->"
 
 
 def spread(values):
-    values = [v for v in values if v is not None]
+    values = [v for v in values or [] if v is not None]
     if not values:
         return None
     return min(values), statistics.median(values), max(values)
@@ -103,6 +103,11 @@ def in_process_table(data, tick_data, table):
               verdict(far and statistics.median(far) <= 1.0))
     table.add("Far-off frame / its near twin (the same pixels from near end points)",
               pairs.get("FarFrame/FarFrameNearTwin"), "{:.3f}")
+    scale2 = pairs.get("FrameScale2/Frame", [])
+    table.add("**Frame at scale 2 / frame at scale 1** (four times the pixels)", scale2, "{:.3f}",
+              "≤ 4.5", verdict(scale2 and statistics.median(scale2) <= 4.5))
+    table.add("Frame at scale 1.5 / frame at scale 1 (2.25 times the pixels)",
+              pairs.get("FrameScale1.5/Frame"), "{:.3f}")
     for op in ("MoveX", "MoveY", "MoveZ", "RotateXY", "RotateXZ", "RotateZY"):
         table.add(f"Transform of the 24 points, {op} (ns)", values(f"BM_Transform/{op}"), "{:.1f}")
     table.add("Projection of one point (ns)", values("BM_Projection", 24.0), "{:.2f}")
@@ -131,12 +136,20 @@ def ratios(a, b):
     return [x / y for x, y in zip(a, b) if x is not None and y]
 
 
-def cpu_per_tick(holds):
-    return [h["cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] else None for h in holds]
+def cpu_per_tick(holds, server=False):
+    """µs a tick of the client's CPU; with `server`, the client's and its
+    server's together."""
+    return [(h["cpu_ns"] + (h.get("server_cpu_ns", 0) if server else 0)) / h["ticks"] / 1e3
+            if h["ticks"] else None for h in holds]
 
 
-def switches_per_tick(holds):
-    return [h["switches"] / h["ticks"] if h["ticks"] else None for h in holds]
+def server_cpu_per_tick(holds):
+    return [h["server_cpu_ns"] / h["ticks"] / 1e3 if h["ticks"] and "server_cpu_ns" in h else None
+            for h in holds]
+
+
+def switches_per_tick(holds, key="switches"):
+    return [h[key] / h["ticks"] if h["ticks"] and key in h else None for h in holds]
 
 
 def own_counts_note(label, counts, holds):
@@ -169,6 +182,11 @@ def whole_program_table(results, table):
     table.add("Resident memory, dialog shown, toolkit floor (MiB)", fr, "{:.1f}")
     table.add("**Resident memory, program / toolkit floor**", rss, "{:.3f}", "≤ 1.0",
               verdict(median_within(rss, 1.0)))
+    vh = [r["heap_kib"] / 1024 for r in v_runs if "heap_kib" in r]
+    fh = [r["heap_kib"] / 1024 for r in f_runs if "heap_kib" in r]
+    table.add("Resident heap, program (MiB)", vh, "{:.2f}")
+    table.add("Resident heap, toolkit floor (MiB)", fh, "{:.2f}")
+    table.add("Resident heap, program / toolkit floor", ratios(vh, fh), "{:.3f}")
 
     idle_cpu = [r["idle_cpu_ms"] for r in v_runs]
     idle_sw = [r["idle_switches"] for r in v_runs]
@@ -182,15 +200,31 @@ def whole_program_table(results, table):
     holds = results["holds"]["velmora"]
     floor_holds = results["holds"]["floor"]
     xfloor_holds = results["holds"].get("xfloor", [])
+    damage_holds = results["holds"].get("xfloor_damage", [])
     vt, ft, xt = cpu_per_tick(holds), cpu_per_tick(floor_holds), cpu_per_tick(xfloor_holds)
+    dt = cpu_per_tick(damage_holds)
     to_floor, to_xfloor = ratios(vt, ft), ratios(vt, xt)
     table.add("CPU per tick while a button is held, program (µs)", vt, "{:.0f}")
     table.add("CPU per repaint, toolkit floor repainting its image every 100 ms (µs)", ft, "{:.0f}")
     table.add("CPU per put, Xlib floor putting its shared image every 100 ms (µs)", xt, "{:.0f}")
+    table.add("CPU per tick, Xlib damage floor putting only what changed (µs)", dt, "{:.0f}")
     table.add("**CPU per tick, program / toolkit floor**", to_floor, "{:.3f}", "≤ 0.75",
               verdict(median_within(to_floor, 0.75)))
     table.add("**CPU per tick, program / Xlib floor**", to_xfloor, "{:.3f}", "≤ 1.4",
               verdict(median_within(to_xfloor, 1.4)))
+    table.add("CPU per tick, program / Xlib damage floor", ratios(vt, dt), "{:.3f}")
+    vst, fst, xst, dst = (server_cpu_per_tick(h) for h in (holds, floor_holds, xfloor_holds,
+                                                            damage_holds))
+    table.add("X server's CPU per tick, program (µs)", vst, "{:.0f}")
+    table.add("X server's CPU per repaint, toolkit floor (µs)", fst, "{:.0f}")
+    table.add("X server's CPU per put, Xlib floor (µs)", xst, "{:.0f}")
+    table.add("X server's CPU per tick, Xlib damage floor (µs)", dst, "{:.0f}")
+    vct, fct, xct, dct = (cpu_per_tick(h, server=True) for h in (holds, floor_holds, xfloor_holds,
+                                                                  damage_holds))
+    table.add("Client and server CPU per tick, program / toolkit floor", ratios(vct, fct), "{:.3f}")
+    table.add("Client and server CPU per tick, program / Xlib floor", ratios(vct, xct), "{:.3f}")
+    table.add("Client and server CPU per tick, program / Xlib damage floor", ratios(vct, dct),
+              "{:.3f}")
 
     ticks = [h["ticks"] for h in holds]
     table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding**", ticks, "{:g}",
@@ -205,8 +239,17 @@ def whole_program_table(results, table):
     table.add("**Context switches per tick**", vs_, "{:.2f}", "≤ 1.5", verdict(median_within(vs_, 1.5)))
     table.add("Context switches per repaint, toolkit floor", fs_, "{:.2f}")
     table.add("Context switches per put, Xlib floor", xs_, "{:.2f}")
+    ds_ = switches_per_tick(damage_holds)
+    table.add("Context switches per tick, Xlib damage floor", ds_, "{:.2f}")
     table.add("Context switches per tick, program / toolkit floor", ratios(vs_, fs_), "{:.3f}")
     table.add("Context switches per tick, program / Xlib floor", ratios(vs_, xs_), "{:.3f}")
+    table.add("Context switches per tick, program / Xlib damage floor", ratios(vs_, ds_), "{:.3f}")
+    table.add("X server's context switches per tick, program", switches_per_tick(
+        holds, "server_switches"), "{:.2f}")
+    table.add("X server's context switches per tick, Xlib floor / Xlib damage floor", [
+        a / b for a, b in zip(switches_per_tick(xfloor_holds, "server_switches"),
+                              switches_per_tick(damage_holds, "server_switches")) if a and b],
+        "{:.3f}")
 
     checks = [c["ok"] for c in results["checks"]]
     counts = results.get("own_counts", {"floor": results.get("floor_own_counts", [])})
@@ -218,6 +261,10 @@ def whole_program_table(results, table):
                              ("xfloor", "The Xlib floor's own put counts", xfloor_holds)):
         if key in counts:
             notes.append(own_counts_note(label, counts[key], held))
+    if damage_holds:
+        notes.append("The Xlib damage floor's ticks are its own counts: "
+                     + ", ".join(str(h["ticks"]) for h in damage_holds) + "; ticks that drew: "
+                     + ", ".join(str(h["presents"]) for h in damage_holds) + ".")
     if errors:
         notes.append("Runs that failed: " + "; ".join(errors))
     return notes
@@ -227,20 +274,59 @@ def fallback_table(results, table):
     """The program and the toolkit's floor held in turn, each on an X server
     without the shared-memory extension; the notes on the counting."""
     holds = results.get("fallback_holds", {})
-    v, f = holds.get("velmora", []), holds.get("floor", [])
-    vt, ft = cpu_per_tick(v), cpu_per_tick(f)
-    table.add("CPU per tick, program (µs)", vt, "{:.0f}")
-    table.add("CPU per repaint, toolkit floor (µs)", ft, "{:.0f}")
-    table.add("CPU per tick, program / toolkit floor", ratios(vt, ft), "{:.3f}")
-    ticks = [h["ticks"] for h in v]
-    table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding**", ticks, "{:g}",
-              "100 ± 1", verdict(bool(ticks) and all(99 <= t <= 101 for t in ticks)))
-    vs, fs = switches_per_tick(v), switches_per_tick(f)
-    table.add("Context switches per tick, program", vs, "{:.2f}")
-    table.add("Context switches per repaint, toolkit floor", fs, "{:.2f}")
-    table.add("Context switches per tick, program / toolkit floor", ratios(vs, fs), "{:.3f}")
+    paired_table(holds, table, [("", "velmora", "floor")], "X server")
     counts = results.get("own_counts", {}).get("fallback_floor")
-    return [own_counts_note("The toolkit floor's own repaint counts", counts, f)] if counts else []
+    return [own_counts_note("The toolkit floor's own repaint counts", counts, holds["floor"])] \
+        if counts else []
+
+
+def paired_table(holds, table, pairs, server_name, goal=None):
+    server_in_text = "compositor" if server_name == "Compositor" else server_name
+    """The program against the toolkit's floor, each pair of names in `pairs`
+    (label, program's key, floor's key), from holds in turn: CPU and switches
+    per tick of each, their ratios, and the server's CPU beside them. `goal`
+    bounds the CPU ratio."""
+    for label, v_key, f_key in pairs:
+        v, f = holds.get(v_key, []), holds.get(f_key, [])
+        vt, ft = cpu_per_tick(v), cpu_per_tick(f)
+        cpu = ratios(vt, ft)
+        table.add(f"CPU per tick, program{label} (µs)", vt, "{:.0f}")
+        table.add(f"CPU per repaint, toolkit floor{label} (µs)", ft, "{:.0f}")
+        if goal:
+            table.add(f"**CPU per tick, program / toolkit floor{label}**", cpu, "{:.3f}",
+                      f"≤ {goal}", verdict(median_within(cpu, goal)))
+        else:
+            table.add(f"CPU per tick, program / toolkit floor{label}", cpu, "{:.3f}")
+        ticks = [h["ticks"] for h in v]
+        table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding{label}**", ticks,
+                  "{:g}", "100 ± 1", verdict(bool(ticks) and all(99 <= t <= 101 for t in ticks)))
+        vs, fs = switches_per_tick(v), switches_per_tick(f)
+        table.add(f"Context switches per tick, program{label}", vs, "{:.2f}")
+        table.add(f"Context switches per repaint, toolkit floor{label}", fs, "{:.2f}")
+        table.add(f"Context switches per tick, program / toolkit floor{label}", ratios(vs, fs),
+                  "{:.3f}")
+        table.add(f"{server_name}'s CPU per tick, program / toolkit floor{label}",
+                  ratios(server_cpu_per_tick(v), server_cpu_per_tick(f)), "{:.3f}")
+        table.add(f"Client and {server_in_text} CPU per tick, program / toolkit floor{label}",
+                  ratios(cpu_per_tick(v, server=True), cpu_per_tick(f, server=True)), "{:.3f}")
+
+
+def scale_table(results, table):
+    holds = results.get("scale_holds", {})
+    paired_table(holds, table, [(f" at scale {s}", f"velmora@{s}", f"floor@{s}")
+                                for s, _ in whole_program.SCALES], "X server", goal=0.5)
+    counts = results.get("own_counts", {})
+    return [own_counts_note(f"At scale {s}, the toolkit floor's own repaint counts",
+                            counts[f"scale_floor@{s}"], holds[f"floor@{s}"])
+            for s, _ in whole_program.SCALES if f"scale_floor@{s}" in counts]
+
+
+def wayland_table(results, table):
+    holds = results.get("wayland_holds", {})
+    paired_table(holds, table, [("", "velmora", "floor")], "Compositor")
+    counts = results.get("own_counts", {}).get("wayland_floor")
+    return [own_counts_note("The toolkit floor's own repaint counts", counts, holds["floor"])] \
+        if counts else []
 
 
 START_LOAD = os.getloadavg()[0]
@@ -273,6 +359,9 @@ def write_readme(section):
         f.write(text)
 
 
+ALL_PARTS = ("inprocess",) + whole_program.PARTS
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/bench")
@@ -281,12 +370,19 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="full runs of each program")
     parser.add_argument("--launches", type=int, default=15,
                         help="start-up measurements of each program")
+    parser.add_argument("--parts", default=",".join(ALL_PARTS),
+                        help="the parts to run, of " + ", ".join(ALL_PARTS)
+                        + "; the results section is written only when all run")
     parser.add_argument("--no-readme", action="store_true",
                         help="print the results section instead of writing it")
     parser.add_argument("--raw", help="the raw results as JSON: written here after the run",
                         default=None)
     parser.add_argument("--from-raw", help="report on these raw results instead of measuring")
     args = parser.parse_args()
+    parts = args.parts.split(",")
+    unknown = set(parts) - set(ALL_PARTS)
+    if unknown:
+        parser.error("no such part: " + ", ".join(sorted(unknown)))
 
     if args.from_raw:
         with open(args.from_raw) as f:
@@ -294,66 +390,77 @@ def main():
         frame_data, program = raw["frame_bench"], raw["whole_program"]
         tick_data = raw["tick_bench"]
         args.repetitions, args.runs, args.launches = raw["repetitions"], raw["runs"], raw["launches"]
-    else:
+        parts = raw.get("parts", list(ALL_PARTS))
+    elif "inprocess" in parts:
         log_path = os.path.join(args.build, "bench", "frame_bench.log")
         print("in-process: frame_bench and tick_bench, output in " + log_path, file=sys.stderr)
         with open(log_path, "w") as log:
             frame_data = run_google_benchmark(args.build, "frame_bench", args.repetitions, log)
             tick_data = run_google_benchmark(args.build, "tick_bench", args.repetitions, log)
+    else:
+        frame_data = tick_data = {"benchmarks": []}
     in_table = Table()
     in_process_table(frame_data, tick_data, in_table)
     if not args.from_raw:
-        print(in_table.text() + "\n", file=sys.stderr)
-        program = whole_program.measure(args.build, args.runs, args.launches)
+        if "inprocess" in parts:
+            print(in_table.text() + "\n", file=sys.stderr)
+        program = whole_program.measure(args.build, args.runs, args.launches,
+                                        parts=[p for p in whole_program.PARTS if p in parts])
         raw_path = args.raw or os.path.join(args.build, "bench", "last-results.json")
         with open(raw_path, "w") as f:
             json.dump({"frame_bench": frame_data, "tick_bench": tick_data, "whole_program": program,
                        "repetitions": args.repetitions, "runs": args.runs,
-                       "launches": args.launches, "machine": machine(),
+                       "launches": args.launches, "machine": machine(), "parts": parts,
                        "when": f"{datetime.datetime.now().astimezone():%Y-%m-%d %H:%M %Z}"},
                       f, indent=1)
     wp_table = Table()
     notes = whole_program_table(program, wp_table)
     fb_table = Table()
     fb_notes = fallback_table(program, fb_table)
-    has_fallback = bool(fb_table.rows[0][1])
+    sc_table = Table()
+    sc_notes = scale_table(program, sc_table)
+    wl_table = Table()
+    wl_notes = wayland_table(program, wl_table)
+    hold = f"{whole_program.HOLD_SECONDS:.0f} s"
+    # (part, heading, table, notes), in the order they run.
+    sections = [
+        ("inprocess", f"In-process, {args.repetitions} repetitions, ratios taken repetition by "
+         "repetition:", in_table, []),
+        ("x11", f"Whole program under Xvfb: {args.launches} launches of the program and of the "
+         f"toolkit floor to the hint box, {args.runs} runs of each for memory and idling, in "
+         f"alternation; then the program, the toolkit floor and the Xlib floor, putting its whole "
+         f"picture and only what changed, each on an Xvfb of its own, held in turn for {hold}, "
+         f"{2 * args.runs} holds each, each paired with the others' next to it:", wp_table, notes),
+        ("fallback", "Without MIT-SHM, where the program presents through the toolkit's backing "
+         "store: the program and the toolkit floor, each on an Xvfb of its own started with "
+         f"`-extension MIT-SHM`, held in turn for {hold}, {args.runs} holds each, each paired "
+         "with the other's next to it:", fb_table, fb_notes),
+        ("scale", "At device scales 1.5 (`QT_SCREEN_SCALE_FACTORS=1.5`) and 2 "
+         "(`QT_SCALE_FACTOR=2`): the program and the toolkit floor with the same variable, each "
+         f"on an Xvfb of its own, held in turn for {hold}, {args.runs} holds each:", sc_table,
+         sc_notes),
+        ("wayland", "On Wayland: the program and the toolkit floor, each a client of a weston of "
+         f"its own (X11 backend on an Xvfb, pixman renderer), held in turn for {hold}, "
+         f"{args.runs} holds each; the compositor's CPU is weston's:", wl_table, wl_notes),
+    ]
+    # The start-up rows share the X11 table; a run of the start part alone shows it too.
+    shown = [sec for sec in sections
+             if sec[0] in parts or (sec[0] == "x11" and "start" in parts)]
 
     context = frame_data.get("context", {})
     if args.from_raw:
         when, where = raw["when"], raw["machine"]
     else:
         when, where = f"{datetime.datetime.now().astimezone():%Y-%m-%d %H:%M %Z}", machine()
-    section = "\n".join([
-        f"Last run: {when}; {where}; "
-        f"labels in {context.get('font', 'the default font')}.",
-        "",
-        f"In-process, {args.repetitions} repetitions, ratios taken repetition by repetition:",
-        "",
-        in_table.markdown(),
-        "",
-        f"Whole program under Xvfb: {args.launches} launches of the program and of the toolkit "
-        f"floor to the hint box, {args.runs} runs of each for memory and idling, in alternation; "
-        f"then the program, the toolkit floor and the Xlib floor, each on an Xvfb of its own, "
-        f"held in turn for {whole_program.HOLD_SECONDS:.0f} s, {2 * args.runs} holds each, "
-        "each paired with the others' next to it:",
-        "",
-        wp_table.markdown(),
-        "",
-        *[f"- {n}" for n in notes],
-        *(["",
-           f"Without MIT-SHM, where the program presents through the toolkit's backing store: "
-           f"the program and the toolkit floor, each on an Xvfb of its own started with "
-           f"`-extension MIT-SHM`, held in turn for {whole_program.HOLD_SECONDS:.0f} s, "
-           f"{args.runs} holds each, each paired with the other's next to it:",
-           "",
-           fb_table.markdown(),
-           "",
-           *[f"- {n}" for n in fb_notes]] if has_fallback else []),
-    ])
-    print("\n" + in_table.text() + "\n\n" + wp_table.text() + "\n\n" + "\n".join(notes)
-          + ("\n\nWithout MIT-SHM:\n" + fb_table.text() + "\n\n" + "\n".join(fb_notes)
-             if has_fallback else ""))
-    if args.no_readme:
+    lines = [f"Last run: {when}; {where}; labels in {context.get('font', 'the default font')}."]
+    for _, heading, table, table_notes in shown:
+        lines += ["", heading, "", table.markdown()]
+        if table_notes:
+            lines += [""] + [f"- {n}" for n in table_notes]
+    section = "\n".join(lines)
+    print("\n\n".join(table.text() + "".join("\n" + n for n in table_notes)
+                      for _, _, table, table_notes in shown))
+    if args.no_readme or set(parts) != set(ALL_PARTS):
         print("\n" + section)
     else:
         write_readme(section)

@@ -22,6 +22,7 @@ displacement read from a screenshot.
 import argparse
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -29,6 +30,12 @@ import sys
 import tempfile
 import threading
 import time
+from fractions import Fraction
+
+# The end-to-end harness's scale rule and weston's scene graph, read as it reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from velmora_e2e.pixels import device  # noqa: E402
+from velmora_e2e.wayland import parse_scene_graph  # noqa: E402
 
 HOLD_SECONDS = 10.0
 IDLE_SECONDS = 10.0
@@ -44,15 +51,22 @@ NOT_YET_A_TICK = 0.050
 PLUS_X = (45, 20)
 MINUS_X = (20, 20)
 
+# The device scales the program and the toolkit's floor are held at, each
+# with the variable that sets it: (name, environment).
+SCALES = (("1.5", {"QT_SCREEN_SCALE_FACTORS": "1.5"}), ("2", {"QT_SCALE_FACTOR": "2"}))
+
+# The parts of a run, in the order they run.
+PARTS = ("start", "x11", "fallback", "scale", "wayland")
+
 
 class Display:
     """A private Xvfb with the watcher attached; with `mit_shm` false, the
-    server offers no shared-memory extension."""
+    server offers no shared-memory extension. `env` goes to every program."""
 
-    def __init__(self, xwatch, mit_shm=True):
+    def __init__(self, xwatch, mit_shm=True, env=None, size=(1280, 1024)):
         read_fd, write_fd = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset", *([] if mit_shm else ["-extension", "MIT-SHM"])],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -72,6 +86,7 @@ class Display:
             "DISPLAY": self.name,
             "QT_QPA_PLATFORM": "xcb",
             "XDG_RUNTIME_DIR": self.runtime_dir,
+            **(env or {}),
         }
         # Every event of the display, in order; each Watch reads what concerns it.
         self.log = []
@@ -105,6 +120,86 @@ class Display:
     def tool(self, *args):
         return subprocess.run(list(args), env=self.env, check=True, stdout=subprocess.PIPE,
                               text=True).stdout
+
+    @property
+    def server_pid(self):
+        """The process that serves the programs: here the X server."""
+        return self.server.pid
+
+    @property
+    def program_env(self):
+        return self.env
+
+
+class WestonDisplay(Display):
+    """weston on a private Xvfb, as the end-to-end Wayland runs start it: its
+    output is one X window at the top left, which the watcher sees drawn into
+    on every output frame, and X input into that window reaches its Wayland
+    clients. The Xvfb is a little larger, so that the pointer can wait outside
+    the output."""
+
+    SIZE = (1280, 1024)
+    SOCKET = "velmora-bench"
+
+    def __init__(self, xwatch):
+        width, height = self.SIZE
+        super().__init__(xwatch, size=(width + 20, height + 20))
+        self.weston = None
+        try:
+            self._start(width, height)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, width, height):
+        self.tool("xdotool", "mousemove", str(width + 10), str(height + 10))
+        config = os.path.join(self.runtime_dir, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[core]\nidle-time=0\n"
+                    "[shell]\npanel-position=none\nbackground-color=0xff808080\n"
+                    "animation=none\nclose-animation=none\nstartup-animation=none\n"
+                    "focus-animation=none\n[input-method]\npath=\n")
+        self.weston_log = os.path.join(self.runtime_dir, "weston.log")
+        with open(self.weston_log, "w") as log:
+            self.weston = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={width}",
+                 f"--height={height}", "--socket=" + self.SOCKET, "--config=" + config, "--debug"],
+                env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        self.wayland_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        self.wayland_env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.SOCKET)
+        end = time.monotonic() + 15
+        self.output = None
+        while self.output is None or not any(v.label.startswith("background") for v in self.views()):
+            if time.monotonic() > end or self.weston.poll() is not None:
+                raise RuntimeError("weston did not start")
+            with open(self.weston_log) as f:
+                m = re.search(r"x11 output \d+x\d+, window id (\d+)", f.read())
+            self.output = m and int(m.group(1))
+            time.sleep(0.05)
+        # Keys go to the X window with the focus: weston's.
+        self.tool("xdotool", "windowfocus", "--sync", str(self.output))
+
+    def views(self):
+        done = subprocess.run(["weston-debug", "scene-graph"], env=self.wayland_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        return parse_scene_graph(done.stdout.decode(errors="replace"))
+
+    def close(self):
+        if self.weston is not None:
+            self.weston.terminate()
+            try:
+                self.weston.wait(5)
+            except subprocess.TimeoutExpired:
+                self.weston.kill()
+        super().close()
+
+    @property
+    def server_pid(self):
+        return self.weston.pid
+
+    @property
+    def program_env(self):
+        return self.wayland_env
 
 
 class Watch:
@@ -199,6 +294,18 @@ def rss_kib(pid):
     return 0
 
 
+def heap_kib(pid):
+    """The resident part of the heap, the [heap] mapping of /proc/<pid>/smaps."""
+    total, in_heap = 0, False
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            if re.match(r"[0-9a-f]+-[0-9a-f]+ ", line):
+                in_heap = line.rstrip().endswith("[heap]")
+            elif in_heap and line.startswith("Rss:"):
+                total += int(line.split()[1])
+    return total
+
+
 def grab(display, xwatch, window):
     data = subprocess.run([xwatch, "grab", str(window)], env=display.env, check=True,
                           stdout=subprocess.PIPE).stdout
@@ -216,15 +323,19 @@ def pixel(image, x, y):
 BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
 
 
-def find_picture(image):
-    """The 600 x 400 picture's top-left in the window: white inside a black border."""
+def find_picture(image, scale=1):
+    """The 600 x 400 picture's top-left in the window, drawn at the scale in
+    D(600) x D(400) device pixels: white inside a black border."""
     width, height, _ = image
-    for y in range(0, height - 399):
-        for x in range(0, width - 599):
-            if (pixel(image, x + 100, y) == BLACK and pixel(image, x + 100, y + 1) == WHITE
-                    and pixel(image, x + 100, y + 399) == BLACK
-                    and pixel(image, x, y + 300) == BLACK and pixel(image, x + 1, y + 300) == WHITE
-                    and pixel(image, x + 599, y + 300) == BLACK):
+    d = lambda v: device(v, scale)  # noqa: E731
+    w, h = d(600), d(400)
+    for y in range(0, height - h + 1):
+        for x in range(0, width - w + 1):
+            if (pixel(image, x + d(100), y) == BLACK and pixel(image, x + d(100), y + d(1)) == WHITE
+                    and pixel(image, x + d(100), y + h - 1) == BLACK
+                    and pixel(image, x, y + d(300)) == BLACK
+                    and pixel(image, x + d(1), y + d(300)) == WHITE
+                    and pixel(image, x + w - 1, y + d(300)) == BLACK):
                 return x, y
     raise RuntimeError("no 600 x 400 picture in the window")
 
@@ -265,11 +376,13 @@ def read_offset(image, origin):
 
 
 def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS):
-    """Holds the left button at a root point for `seconds`; ticks and CPU.
-    A tick is a present of the whole picture, from a period after the press."""
+    """Holds the left button at a root point for `seconds`; ticks and CPU,
+    the program's and its server's. A tick is a present of the whole picture,
+    from a period after the press; with `picture` None, any drawing."""
     display.tool("xdotool", "mousemove", *map(str, root_point))
     watch.drain(0.2)
     cpu0, sw0, _ = cpu_and_switches(pid)
+    server0, server_sw0, _ = cpu_and_switches(display.server_pid)
     display.tool("xdotool", "mousedown", "1")
     pressed = time.monotonic()
     time.sleep(max(0.0, seconds - (time.monotonic() - pressed)))
@@ -277,6 +390,7 @@ def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS)
     released = time.monotonic()
     watch.drain(0.3)
     cpu1, sw1, _ = cpu_and_switches(pid)
+    server1, server_sw1, _ = cpu_and_switches(display.server_pid)
     ticks = watch.presents(window, pressed + NOT_YET_A_TICK, released + 0.05, picture)
     result = {
         "pressed": pressed,
@@ -285,6 +399,8 @@ def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS)
         "ticks": len(ticks),
         "cpu_ns": cpu1 - cpu0,
         "switches": sw1 - sw0,
+        "server_cpu_ns": server1 - server0,
+        "server_switches": server_sw1 - server_sw0,
     }
     if len(ticks) >= 2:
         period = (ticks[-1] - ticks[0]) / (len(ticks) - 1)
@@ -317,10 +433,15 @@ def launch_to_hint(display, command):
 
 class Program:
     """One program started and taken to its main window, the hint dismissed;
-    a program without a hint shows its main window first."""
+    a program without a hint shows its main window first. At a `scale` the
+    toolkit was told to use by the display's environment, the picture has
+    D(600) x D(400) device pixels. A program that prints its own tick count on
+    the release (`own_ticks`) need not draw on every tick: its ticks are that
+    count, and any drawing counts as a present."""
 
-    def __init__(self, display, xwatch, command, has_hint=True):
+    def __init__(self, display, xwatch, command, has_hint=True, scale=1, own_ticks=False):
         self.display, self.xwatch = display, xwatch
+        self.scale, self.own_ticks = scale, own_ticks
         started = time.monotonic()
         self.process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
@@ -347,6 +468,7 @@ class Program:
         self.watch.wait_for(lambda: self.watch.first("damage", main_map[0], exclude={hint}))
         self.watch.drain(SETTLE_SECONDS)
         self.result["rss_kib"] = rss_kib(self.pid)
+        self.result["heap_kib"] = heap_kib(self.pid)
 
     def idle(self):
         cpu0, sw0, threads = cpu_and_switches(self.pid)
@@ -362,7 +484,7 @@ class Program:
         """Puts the main window at a root position and finds its picture there."""
         self.display.tool("xdotool", "windowmove", "--sync", str(self.main), str(x), str(y))
         self.watch.drain(0.3)
-        self.origin = find_picture(self.grab())
+        self.origin = find_picture(self.grab(), self.scale)
         geometry = self.display.tool("xdotool", "getwindowgeometry", str(self.main))
         position = geometry.split("Position:")[1].split()[0].split(",")
         self.base = (int(position[0]) + self.origin[0], int(position[1]) + self.origin[1])
@@ -371,11 +493,15 @@ class Program:
         return grab(self.display, self.xwatch, self.main)
 
     def hold(self, point, seconds=HOLD_SECONDS):
-        root = (self.base[0] + point[0], self.base[1] + point[1])
-        picture = (self.origin[0], self.origin[1], 600, 400)
+        d = lambda v: device(v, self.scale)  # noqa: E731
+        root = (self.base[0] + d(point[0]), self.base[1] + d(point[1]))
+        picture = None if self.own_ticks else (*self.origin, d(600), d(400))
         result = hold(self.display, self.watch, self.pid, self.main, picture, root, seconds)
         result["other_presents"] = len(self.watch.presents(
             self.main, result["pressed"], result["released"] + 0.05)) - result["ticks"]
+        if self.own_ticks:
+            result["presents"] = result["ticks"]
+            result["ticks"] = own_counts(self.process.stderr.readline())[0]
         return result
 
     def offset(self):
@@ -396,117 +522,196 @@ class Program:
         return self.process.stderr.read()
 
 
+class WaylandProgram(Program):
+    """One program as a Wayland client of weston, taken to its main window,
+    the hint dismissed with Return. Its windows are found in weston's scene
+    graph and its picture in weston's output window, where it is drawn and
+    counted."""
+
+    def __init__(self, display, xwatch, command):
+        self.display, self.xwatch = display, xwatch
+        self.scale, self.own_ticks = 1, False
+        self.process = subprocess.Popen(command, env=display.program_env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True)
+        self.pid = self.process.pid
+        self.watch = Watch(display, self.pid)
+        self.watch.windows.add(display.output)
+        self.main = display.output
+        self.result = {}
+        hint = self.wait_for_window()
+        display.tool("xdotool", "key", "Return")
+        self.wait_for_window(exclude={hint})
+        self.watch.drain(SETTLE_SECONDS)
+        self.origin = find_picture(self.grab())
+        self.base = self.origin  # the output window is at the top left of the X screen
+
+    def wait_for_window(self, exclude=()):
+        """The surface of the program's first top-level window not excluded."""
+        def window():
+            if self.process.poll() is not None:
+                raise RuntimeError("the program ended")
+            for v in self.display.views():
+                if v.pid == self.pid and v.role == "xdg_toplevel" and v.surface not in exclude:
+                    return v.surface
+            return None
+        return self.watch.wait_for(window)
+
+
 def own_counts(stderr):
-    """The counts a floor prints on each release: "repaints N" or "puts N"."""
+    """The counts a floor prints on each release: "repaints N", "puts N" or
+    "ticks N"."""
     return [int(line.split()[1]) for line in stderr.splitlines()
-            if line.startswith(("repaints ", "puts "))]
+            if line.startswith(("repaints ", "puts ", "ticks "))]
 
 
-def measure(build, runs, launches, log=sys.stderr):
-    """Start-up, memory and idling of the program and the toolkit's floor, then
-    the program and both floors held in turn, then the program and the
-    toolkit's floor held in turn without the shared-memory extension.
+def hold_in_turn(programs, runs, label, log):
+    """`runs` holds of each program in turn, on plus x and minus x by turns
+    (the floors at their plus-x point both times); which goes first moves on
+    every two rounds, so that each goes first both ways."""
+    holds = {name: [] for name in programs}
+    names = list(programs)
+    for i in range(runs):
+        step = PLUS_X if i % 2 == 0 else MINUS_X
+        turn = (i // 2) % len(names)
+        for name in names[turn:] + names[:turn]:
+            holds[name].append(programs[name].hold(step if name.startswith("velmora") else PLUS_X))
+        print(f"whole program: holds {i + 1}/{runs} of each{label}", file=log)
+    return holds
 
-    `launches` start-up measurements of each, after one discarded warm-up launch
-    each, and `runs` runs of each to its main window for memory and idling; the
-    two programs in alternation, each going first every other time. Then each
-    of the three runs on an Xvfb of its own, so that no server serves two of
-    them, and they are held in turn, `runs` rounds of two holds each, the order
-    turning every round, so that each hold of the one has a hold of each other
-    next to it. Last, the program and the toolkit's floor each on an Xvfb of
-    its own without MIT-SHM, `runs` holds each in turn.
+
+def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
+    """The parts asked for, in this order:
+
+    - start: start-up, memory and idling of the program and the toolkit's
+      floor: `launches` start-up measurements of each, after one discarded
+      warm-up launch each, and `runs` runs of each to its main window for
+      memory and idling; the two in alternation, each going first every
+      other time.
+    - x11: the program, the toolkit's floor and the Xlib floor, putting its
+      whole picture and (--damage) only what changed, each on an Xvfb of its
+      own, so that no server serves two of them; held in turn, `runs` rounds
+      of two holds each, the order turning every round, so that each hold of
+      the one has a hold of each other next to it.
+    - fallback: the program and the toolkit's floor each on an Xvfb of its
+      own without MIT-SHM, `runs` holds each in turn.
+    - scale: the program and the toolkit's floor at each of SCALES, each on
+      an Xvfb of its own, `runs` holds each in turn.
+    - wayland: the program and the toolkit's floor, each a client of a weston
+      of its own, `runs` holds each in turn.
     """
     commands = {"velmora": [os.path.join(build, "app", "velmora")],
                 "floor": [os.path.join(build, "bench", "velmora_floor")],
-                "xfloor": [os.path.join(build, "bench", "velmora_xfloor")]}
+                "xfloor": [os.path.join(build, "bench", "velmora_xfloor")],
+                "xfloor_damage": [os.path.join(build, "bench", "velmora_xfloor"), "--damage"]}
     xwatch = os.path.join(build, "bench", "xwatch")
     results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []},
                "holds": {name: [] for name in commands}, "checks": [],
-               "fallback_holds": {"velmora": [], "floor": []}, "own_counts": {},
-               "separate_displays": True}
+               "fallback_holds": {}, "scale_holds": {}, "wayland_holds": {}, "own_counts": {},
+               "separate_displays": True, "parts": list(parts)}
     displays = []
     programs = {}
 
     def alternate(i):
         return ("velmora", "floor") if i % 2 == 0 else ("floor", "velmora")
 
-    def start(name, mit_shm=True):
-        display = Display(xwatch, mit_shm)
+    def start(key, name, display=None, scale=1, **options):
+        """The program `name` on a display of its own, as `key`."""
+        if display is None:
+            display = Display(xwatch, **options)
         displays.append(display)
-        program = Program(display, xwatch, commands[name], has_hint=name != "xfloor")
-        programs[name] = program
-        program.move_to(0, 0)
+        if isinstance(display, WestonDisplay):
+            program = WaylandProgram(display, xwatch, commands[name])
+        else:
+            program = Program(display, xwatch, commands[name], has_hint=not name.startswith("xfloor"),
+                              scale=scale, own_ticks=name == "xfloor_damage")
+            program.move_to(0, 0)
+        programs[key] = program
         return program
 
     def close_all(counts_key):
-        for name in list(programs):
-            counts = own_counts(programs.pop(name).close())
-            if name != "velmora":
-                results["own_counts"][f"{counts_key}{name}"] = counts
+        for key in list(programs):
+            program = programs.pop(key)
+            counts = own_counts(program.close())
+            # A program whose ticks are its own counts has had them read already.
+            if not key.startswith("velmora") and not program.own_ticks:
+                results["own_counts"][f"{counts_key}{key}"] = counts
         while displays:
             displays.pop().close()
 
     try:
-        display = Display(xwatch)
-        displays.append(display)
-        for name in ("velmora", "floor"):
-            launch_to_hint(display, commands[name])
-        for i in range(launches):
-            for name in alternate(i):
-                results["launches"][name].append(launch_to_hint(display, commands[name]))
-        print(f"whole program: {launches} launches of each to the hint box", file=log)
-        for i in range(runs):
-            for name in alternate(i):
-                program = Program(display, xwatch, commands[name])
-                program.idle()
-                program.close()
-                results["runs"][name].append(program.result)
-            print(f"whole program: run {i + 1}/{runs} of each, memory and idling", file=log)
-        displays.pop().close()
+        if "start" in parts:
+            display = Display(xwatch)
+            displays.append(display)
+            for name in ("velmora", "floor"):
+                launch_to_hint(display, commands[name])
+            for i in range(launches):
+                for name in alternate(i):
+                    results["launches"][name].append(launch_to_hint(display, commands[name]))
+            print(f"whole program: {launches} launches of each to the hint box", file=log)
+            for i in range(runs):
+                for name in alternate(i):
+                    program = Program(display, xwatch, commands[name])
+                    program.idle()
+                    program.close()
+                    results["runs"][name].append(program.result)
+                print(f"whole program: run {i + 1}/{runs} of each, memory and idling", file=log)
+            displays.pop().close()
 
-        for name in commands:
-            start(name)
-        names = list(commands)
-        expected = 0
-        for i in range(runs):
-            held = {}
-            order = names[i % 3:] + names[:i % 3]
-            for step in (PLUS_X, MINUS_X):
-                for name in order:
-                    # The floors have no buttons: each is held at the same point both times.
-                    h = programs[name].hold(step if name == "velmora" else PLUS_X)
-                    results["holds"][name].append(h)
-                    held.setdefault(name, []).append(h)
-            # The cube's displacement in ticks, as the counted ticks put it and as
-            # a screenshot shows it.
-            velmora = programs["velmora"]
-            expected += held["velmora"][0]["ticks"] - held["velmora"][1]["ticks"]
-            net = velmora.offset()
-            ok = net == expected
-            # A short hold whose ticks the screenshot reads absolutely, and back.
-            short = velmora.hold(PLUS_X, SHORT_HOLD_SECONDS)
-            expected += short["ticks"]
-            after = velmora.offset()
-            ok = ok and after == expected
-            back = velmora.hold(MINUS_X, SHORT_HOLD_SECONDS)
-            expected -= back["ticks"]
-            results["checks"].append({"counted": expected, "screenshot_after_long_holds": net,
-                                      "short_hold_ticks": short["ticks"],
-                                      "screenshot_after_short_hold": after, "ok": ok})
-            print(f"whole program: holds {i + 1}/{runs} of each", file=log)
-        close_all("")
+        if "x11" in parts:
+            for name in commands:
+                start(name, name)
+            names = list(commands)
+            expected = 0
+            for i in range(runs):
+                held = {}
+                order = names[i % len(names):] + names[:i % len(names)]
+                for step in (PLUS_X, MINUS_X):
+                    for name in order:
+                        # The full-put floors have no buttons: each is held at
+                        # the same point both times. The damage floor moves
+                        # its cube the way the program's button does.
+                        at = PLUS_X if name in ("floor", "xfloor") else step
+                        h = programs[name].hold(at)
+                        results["holds"][name].append(h)
+                        held.setdefault(name, []).append(h)
+                # The cube's displacement in ticks, as the counted ticks put it
+                # and as a screenshot shows it.
+                velmora = programs["velmora"]
+                expected += held["velmora"][0]["ticks"] - held["velmora"][1]["ticks"]
+                net = velmora.offset()
+                ok = net == expected
+                # A short hold whose ticks the screenshot reads absolutely, and back.
+                short = velmora.hold(PLUS_X, SHORT_HOLD_SECONDS)
+                expected += short["ticks"]
+                after = velmora.offset()
+                ok = ok and after == expected
+                back = velmora.hold(MINUS_X, SHORT_HOLD_SECONDS)
+                expected -= back["ticks"]
+                results["checks"].append({"counted": expected, "screenshot_after_long_holds": net,
+                                          "short_hold_ticks": short["ticks"],
+                                          "screenshot_after_short_hold": after, "ok": ok})
+                print(f"whole program: holds {i + 1}/{runs} of each", file=log)
+            close_all("")
 
-        for name in ("velmora", "floor"):
-            start(name, mit_shm=False)
-        for i in range(runs):
-            # Out along x and back, as in the holds above; which program goes
-            # first turns every two rounds, so that each goes first both ways.
-            step = PLUS_X if i % 2 == 0 else MINUS_X
-            for name in alternate(i // 2):
-                h = programs[name].hold(step if name == "velmora" else PLUS_X)
-                results["fallback_holds"][name].append(h)
-            print(f"whole program: holds {i + 1}/{runs} of each without MIT-SHM", file=log)
-        close_all("fallback_")
+        if "fallback" in parts:
+            for name in ("velmora", "floor"):
+                start(name, name, mit_shm=False)
+            results["fallback_holds"] = hold_in_turn(programs, runs, " without MIT-SHM", log)
+            close_all("fallback_")
+
+        if "scale" in parts:
+            for scale, env in SCALES:
+                for name in ("velmora", "floor"):
+                    start(f"{name}@{scale}", name, scale=Fraction(scale), env=env)
+            results["scale_holds"] = hold_in_turn(programs, runs, " at scales 1.5 and 2", log)
+            close_all("scale_")
+
+        if "wayland" in parts:
+            for name in ("velmora", "floor"):
+                start(name, name, WestonDisplay(xwatch))
+            results["wayland_holds"] = hold_in_turn(programs, runs, " on Wayland", log)
+            close_all("wayland_")
     finally:
         for program in programs.values():
             program.process.kill()
@@ -521,9 +726,11 @@ def main():
     parser.add_argument("--build", default="build/bench")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--launches", type=int, default=15)
+    parser.add_argument("--parts", default=",".join(PARTS),
+                        help="which parts to run, of " + ", ".join(PARTS))
     parser.add_argument("--json", help="write the raw results here")
     args = parser.parse_args()
-    results = measure(args.build, args.runs, args.launches)
+    results = measure(args.build, args.runs, args.launches, parts=args.parts.split(","))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
