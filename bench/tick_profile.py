@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Where a held tick of the whole program goes, on X11 at scale 1.
+
+The program runs on a private Xvfb as in whole_program.py and is held on plus
+x and minus x in turn. The first holds measure, unprofiled, its CPU and its X
+server's per tick (the schedstat sums of whole_program.hold); the later ones
+run under `perf record` (cpu-clock samples with DWARF call stacks, kernel
+included) on the program's threads. Each sample goes to the first part below
+whose functions are on its stack, and each part's share of the samples is
+applied to the unprofiled CPU per tick (cpu-clock fires at most every
+few tens of microseconds here, so many holds are profiled), so that the profiler's own cost does
+not show in the figures. Prints a Markdown table; --json writes the counts.
+"""
+
+import argparse
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+from collections import Counter
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import whole_program  # noqa: E402
+
+# (part, pattern): a sample is the first part with a frame matching its
+# pattern, so the frame's parts go before the loops that call them; samples
+# matching none are the toolkit's event loop and timers.
+PARTS = [
+    ("waiting for the last put's completion", r"ShmPresenter::AwaitReaders|ShmDisplay::WaitFor"
+     r"|ShmDisplay::Read"),
+    ("put and flush", r"ShmPresenter::Put|ShmPresenter::Present|xcb_shm_put_image"),
+    ("labels", r"winsys::DrawText|CDC::TextOut"),
+    ("lines (axes and edges)", r"DrawThinLine|winsys::DrawLine|CDC::LineTo"),
+    ("fill (the background)", r"SurfaceDrawing::FillBackground|SurfaceDrawing::DrawBackground"),
+    ("buttons", r"DrawRectangleWhole|CDC::Rectangle"),
+    ("the rest of the frame (pens, brushes, the focus mark)", r"CMyVelmoraDlg::OnPaint"),
+    ("the step: transform and projection", r"\bMoveX\b|\bProjectPoint\b"),
+    ("the toolkit's X reader thread", r"\AQXcbEventQueue"),
+    ("waking: the scheduler switching the thread in", r"\b(__schedule|finish_task_switch)\b"),
+    ("waking: poll, in the kernel and the C library", r"\b(do_sys_poll|__poll|__GI___poll)\b"),
+    # Every frame of the main thread's stack is below winsys::ModalRun::Run.
+    ("the layer's timer message and hold checks", r"[\s<](winsys::(?!ModalRun::Run)|CWnd::"
+     r"|CMyVelmoraDlg::|HoldController)"),
+]
+EVENT_LOOP = ("the toolkit's event loop and timers (Qt, GLib)", None)
+
+
+def classify(stacks):
+    counts = Counter()
+    patterns = [(name, re.compile(p, re.M)) for name, p in PARTS]
+    for stack in stacks:
+        for name, pattern in patterns:
+            if pattern.search(stack):
+                counts[name] += 1
+                break
+        else:
+            counts[EVENT_LOOP[0]] += 1
+    return counts
+
+
+def samples(perf_data):
+    """Each sample of `perf script`: its thread name, then its frames' symbols."""
+    out = subprocess.run(["perf", "script", "-i", perf_data, "-F", "comm,ip,sym"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    return [block.strip() for block in out.split("\n\n") if block.strip()]
+
+
+def measure(build, holds, profiled_holds, period, log=sys.stderr):
+    xwatch = os.path.join(build, "bench", "xwatch")
+    display = whole_program.Display(xwatch)
+    program = None
+    try:
+        program = whole_program.Program(display, xwatch, [os.path.join(build, "app", "velmora")])
+        program.move_to(0, 0)
+        steps = [whole_program.PLUS_X, whole_program.MINUS_X]
+        plain = [program.hold(steps[i % 2]) for i in range(holds)]
+        print(f"tick profile: {holds} holds unprofiled", file=log)
+        with tempfile.TemporaryDirectory() as tmp:
+            data = os.path.join(tmp, "perf.data")
+            perf = subprocess.Popen(
+                ["perf", "record", "-e", "cpu-clock", "-c", str(period), "--call-graph", "dwarf", "-p",
+                 str(program.pid), "-o", data], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            profiled = [program.hold(steps[i % 2]) for i in range(profiled_holds)]
+            perf.send_signal(signal.SIGINT)
+            perf.wait()
+            print(f"tick profile: {profiled_holds} holds under perf", file=log)
+            stacks = samples(data)
+    finally:
+        if program is not None:
+            program.close()
+        display.close()
+    ticks = sum(h["ticks"] for h in plain)
+    return {
+        "ticks": ticks,
+        "cpu_us": sum(h["cpu_ns"] for h in plain) / ticks / 1e3,
+        "server_us": sum(h["server_cpu_ns"] for h in plain) / ticks / 1e3,
+        "switches": sum(h["switches"] for h in plain) / ticks,
+        "profiled_ticks": sum(h["ticks"] for h in profiled),
+        "profiled_cpu_us": sum(h["cpu_ns"] for h in profiled) / sum(h["ticks"] for h in profiled)
+        / 1e3,
+        "samples": dict(classify(stacks)),
+    }
+
+
+def table(result):
+    total = sum(result["samples"].values())
+    lines = ["| Where | µs a tick | share of the program's |", "|---|---:|---:|"]
+    for name in [n for n, _ in PARTS] + [EVENT_LOOP[0]]:
+        share = result["samples"].get(name, 0) / total
+        lines.append(f"| {name} | {share * result['cpu_us']:.1f} | {100 * share:.1f} % |")
+    lines.append(f"| **the program, all threads** | **{result['cpu_us']:.1f}** | 100 % |")
+    lines.append(f"| the X server (Xvfb), reading the put and drawing the window | "
+                 f"{result['server_us']:.1f} | |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--holds", type=int, default=4, help="unprofiled holds")
+    parser.add_argument("--profiled-holds", type=int, default=10, help="holds under perf")
+    parser.add_argument("--period", type=int, default=10000,
+                        help="perf's sampling period, in ns of CPU time")
+    parser.add_argument("--json", help="write the figures here")
+    args = parser.parse_args()
+    result = measure(args.build, args.holds, args.profiled_holds, args.period)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(result, f, indent=1)
+    print(f"{result['ticks']} ticks unprofiled: {result['cpu_us']:.1f} µs of the program's CPU, "
+          f"{result['server_us']:.1f} µs of the X server's, {result['switches']:.2f} switches "
+          f"a tick; {result['profiled_ticks']} ticks under perf ({result['profiled_cpu_us']:.1f} "
+          f"µs a tick there), {sum(result['samples'].values())} samples")
+    print(table(result))
+
+
+if __name__ == "__main__":
+    main()
