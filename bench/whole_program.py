@@ -88,6 +88,8 @@ class Display:
             "XDG_RUNTIME_DIR": self.runtime_dir,
             **(env or {}),
         }
+        # The process that serves the programs, and their environment.
+        self.server_pid, self.program_env = self.server.pid, self.env
         # Every event of the display, in order; each Watch reads what concerns it.
         self.log = []
         self.arrived = threading.Condition()
@@ -120,15 +122,6 @@ class Display:
     def tool(self, *args):
         return subprocess.run(list(args), env=self.env, check=True, stdout=subprocess.PIPE,
                               text=True).stdout
-
-    @property
-    def server_pid(self):
-        """The process that serves the programs: here the X server."""
-        return self.server.pid
-
-    @property
-    def program_env(self):
-        return self.env
 
 
 class WestonDisplay(Display):
@@ -167,6 +160,7 @@ class WestonDisplay(Display):
                 env=self.env, stdout=log, stderr=subprocess.STDOUT)
         self.wayland_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         self.wayland_env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.SOCKET)
+        self.server_pid, self.program_env = self.weston.pid, self.wayland_env
         end = time.monotonic() + 15
         self.output = None
         while self.output is None or not any(v.label.startswith("background") for v in self.views()):
@@ -192,14 +186,6 @@ class WestonDisplay(Display):
             except subprocess.TimeoutExpired:
                 self.weston.kill()
         super().close()
-
-    @property
-    def server_pid(self):
-        return self.weston.pid
-
-    @property
-    def program_env(self):
-        return self.wayland_env
 
 
 class Watch:
