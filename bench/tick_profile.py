@@ -5,7 +5,7 @@ The program runs on a private Xvfb as in whole_program.py and is held on plus
 x and minus x in turn. The first holds measure, unprofiled, its CPU and its X
 server's per tick (the schedstat sums of whole_program.hold); the later ones
 run under `perf record` (cpu-clock samples with DWARF call stacks, kernel
-included) on the program's threads. Each sample goes to the first part below
+included) on the program's threads and, apart, on the X server's. Each sample goes to the first part below
 whose functions are on its stack, and each part's share of the samples is
 applied to the unprofiled CPU per tick (cpu-clock fires at most every
 few tens of microseconds here, so many holds are profiled), so that the profiler's own cost does
@@ -45,19 +45,33 @@ PARTS = [
     ("the layer's timer message and hold checks", r"[\s<](winsys::(?!ModalRun::Run)|CWnd::"
      r"|CMyVelmoraDlg::|HoldController)"),
 ]
-EVENT_LOOP = ("the toolkit's event loop and timers (Qt, GLib)", None)
+EVENT_LOOP = "the toolkit's event loop and timers (Qt, GLib)"
+
+# The X server's samples, split the same way; Debian's Xvfb has no symbols of
+# its own, so the parts are those of the C library and the kernel.
+SERVER_PARTS = [
+    ("CopyArea and Render composites (requests other than the put)",
+     r"\b(fbCopyArea|miDoCopy|fbComposite|pixman_image_composite32)\b"),
+    ("copying the put's picture into the screen", r"\b__mem(move|cpy)\w*"),
+    ("sending events (the put's completion, the watcher's damage reports) and waking their "
+     "readers", r"\b(WriteEventsToClient|unix_stream_sendmsg|do_writev|__writev|sock_sendmsg)\b"),
+    ("reading requests", r"\b(unix_stream_recvmsg|__libc_recvmsg|__x64_sys_recvmsg|__read)\b"),
+    ("the scheduler switching it in", r"\b(__schedule|finish_task_switch)\b"),
+    ("waiting in epoll", r"\b(epoll_wait|do_epoll_wait)\b"),
+]
+SERVER_REST = "the rest of the server: dispatch, damage, the window"
 
 
-def classify(stacks):
+def classify(stacks, parts=PARTS, rest=EVENT_LOOP):
     counts = Counter()
-    patterns = [(name, re.compile(p, re.M)) for name, p in PARTS]
+    patterns = [(name, re.compile(p, re.M)) for name, p in parts]
     for stack in stacks:
         for name, pattern in patterns:
             if pattern.search(stack):
                 counts[name] += 1
                 break
         else:
-            counts[EVENT_LOOP[0]] += 1
+            counts[rest] += 1
     return counts
 
 
@@ -79,16 +93,19 @@ def measure(build, holds, profiled_holds, period, log=sys.stderr):
         plain = [program.hold(steps[i % 2]) for i in range(holds)]
         print(f"tick profile: {holds} holds unprofiled", file=log)
         with tempfile.TemporaryDirectory() as tmp:
-            data = os.path.join(tmp, "perf.data")
-            perf = subprocess.Popen(
-                ["perf", "record", "-e", "cpu-clock", "-c", str(period), "--call-graph", "dwarf", "-p",
-                 str(program.pid), "-o", data], stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
+            perfs = {}
+            for name, pid in (("program", program.pid), ("server", display.server_pid)):
+                perfs[name] = subprocess.Popen(
+                    ["perf", "record", "-e", "cpu-clock", "-c", str(period), "--call-graph",
+                     "dwarf", "-p", str(pid), "-o", os.path.join(tmp, name)],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             profiled = [program.hold(steps[i % 2]) for i in range(profiled_holds)]
-            perf.send_signal(signal.SIGINT)
-            perf.wait()
+            for perf in perfs.values():
+                perf.send_signal(signal.SIGINT)
+                perf.wait()
             print(f"tick profile: {profiled_holds} holds under perf", file=log)
-            stacks = samples(data)
+            stacks = samples(os.path.join(tmp, "program"))
+            server_stacks = samples(os.path.join(tmp, "server"))
     finally:
         if program is not None:
             program.close()
@@ -103,18 +120,22 @@ def measure(build, holds, profiled_holds, period, log=sys.stderr):
         "profiled_cpu_us": sum(h["cpu_ns"] for h in profiled) / sum(h["ticks"] for h in profiled)
         / 1e3,
         "samples": dict(classify(stacks)),
+        "server_samples": dict(classify(server_stacks, SERVER_PARTS, SERVER_REST)),
     }
 
 
 def table(result):
-    total = sum(result["samples"].values())
-    lines = ["| Where | µs a tick | share of the program's |", "|---|---:|---:|"]
-    for name in [n for n, _ in PARTS] + [EVENT_LOOP[0]]:
-        share = result["samples"].get(name, 0) / total
-        lines.append(f"| {name} | {share * result['cpu_us']:.1f} | {100 * share:.1f} % |")
-    lines.append(f"| **the program, all threads** | **{result['cpu_us']:.1f}** | 100 % |")
-    lines.append(f"| the X server (Xvfb), reading the put and drawing the window | "
-                 f"{result['server_us']:.1f} | |")
+    lines = ["| Where | µs a tick | share |", "|---|---:|---:|"]
+    for key, us, names, whole in (
+            ("samples", result["cpu_us"], [n for n, _ in PARTS] + [EVENT_LOOP],
+             "the program, all threads"),
+            ("server_samples", result["server_us"], [n for n, _ in SERVER_PARTS] + [SERVER_REST],
+             "the X server (Xvfb)")):
+        total = sum(result[key].values())
+        for name in names:
+            share = result[key].get(name, 0) / total
+            lines.append(f"| {name} | {share * us:.1f} | {100 * share:.1f} % |")
+        lines.append(f"| **{whole}** | **{us:.1f}** | 100 % |")
     return "\n".join(lines)
 
 
@@ -134,7 +155,8 @@ def main():
     print(f"{result['ticks']} ticks unprofiled: {result['cpu_us']:.1f} µs of the program's CPU, "
           f"{result['server_us']:.1f} µs of the X server's, {result['switches']:.2f} switches "
           f"a tick; {result['profiled_ticks']} ticks under perf ({result['profiled_cpu_us']:.1f} "
-          f"µs a tick there), {sum(result['samples'].values())} samples")
+          f"µs a tick there), {sum(result['samples'].values())} samples of the program's, "
+          f"{sum(result['server_samples'].values())} of the server's")
     print(table(result))
 
 
