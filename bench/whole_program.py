@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The whole program under a private X server, against two floors.
+"""The whole program under private X servers and on weston, against its floors.
 
 Each run starts the program, measures the time until the hint box is on
 screen, dismisses the hint, then with the main window shown measures its
@@ -7,10 +7,12 @@ resident memory, its CPU time and context switches over a stretch of idling,
 and the CPU time and the ticks while a button is held down with real pointer
 events. The toolkit's floor (bench/floor, a bare toolkit dialog) goes through
 the same steps, driven the same way, in alternation with the program. The
-Xlib floor (bench/xfloor, no toolkit, a shared-memory picture) has no hint
-box; it only takes part in the holds. The holds run once on displays with the
-shared-memory extension and once, for the program and the toolkit's floor, on
-displays without it, where the program presents as the toolkit does.
+Xlib floor (bench/xfloor, no toolkit, a shared-memory picture, put whole or,
+with --damage, only where it changed) has no hint box; it only takes part in
+the holds. The holds run on displays with the shared-memory extension, then
+for the program and the toolkit's floor on displays without it, where the
+program presents as the toolkit does, at device scales 1.5 and 2, and as
+Wayland clients of weston.
 
 "On screen" means mapped and drawn into: the watcher (bench/xwatch) reports
 every window's map and every time something is drawn into it. One present of
