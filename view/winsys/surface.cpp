@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "view/winsys/blend.h"
 #include "view/winsys/device_scale.h"
 
 namespace winsys {
@@ -32,18 +33,15 @@ i128 CeilDiv(i128 a, i128 b) {
 } // namespace
 
 // A figure's access to the pixels: writes through it do not drop the
-// surface's record, and Mark adds them to it.
+// surface's record, and Mark and MarkLine add them to it.
 class SurfaceDrawing {
 public:
     explicit SurfaceDrawing(Surface& s)
         : m_s(s), m_data(s.pixels.m_data), m_width(s.width), m_height(s.height) {
-        if (s.m_recording && !Holds(s))
-            s.m_recording = false;
-        m_rows = s.m_recording ? s.m_rows.data() : nullptr;
-        m_shift = s.m_blockShift;
+        if (s.m_record.On() && !Holds(s))
+            s.m_record.Stop();
     }
 
-    Surface& Target() { return m_s; }
     i64 Width() const { return m_width; }
     i64 Height() const { return m_height; }
     Pixel* Data() { return m_data; }
@@ -51,105 +49,70 @@ public:
 
     // Columns [x0, x1) of rows [y0, y1), all inside the surface and non-empty.
     void Mark(i64 x0, i64 y0, i64 x1, i64 y1) {
-        if (m_rows == nullptr)
-            return;
-        const std::uint64_t mask = Blocks(x0 >> m_shift, (x1 - 1) >> m_shift);
-        for (i64 y = y0; y < y1; ++y)
-            m_rows[y] |= mask;
-        Extend(y0, y1);
+        if (m_s.m_record.On())
+            m_s.m_record.Add({{int(x0), int(y0), int(x1), int(y1)}, false, {}});
     }
-    // One pixel; the caller extends the rows it marked.
-    void MarkPixel(i64 x, i64 y) {
-        if (m_rows != nullptr)
-            m_rows[y] |= std::uint64_t(1) << (x >> m_shift);
-    }
-    void Extend(i64 y0, i64 y1) {
-        if (m_rows == nullptr)
-            return;
-        if (m_s.m_rowsTop >= m_s.m_rowsBottom) {
-            m_s.m_rowsTop = int(y0);
-            m_s.m_rowsBottom = int(y1);
-        } else {
-            m_s.m_rowsTop = std::min(m_s.m_rowsTop, int(y0));
-            m_s.m_rowsBottom = std::max(m_s.m_rowsBottom, int(y1));
-        }
-    }
-
-    // Blocks b0..b1 inclusive, b0 <= b1 < 64.
-    static std::uint64_t Blocks(i64 b0, i64 b1) {
-        return (~std::uint64_t(0) << b0) & (~std::uint64_t(0) >> (63 - b1));
+    // A thin line's steps, `box` their bounds.
+    void MarkLine(const PixelBox& box, const LineSteps& steps) {
+        if (m_s.m_record.On())
+            m_s.m_record.Add({box, true, steps});
     }
 
     // True when the record describes these pixels.
     static bool Holds(const Surface& s) {
-        return s.m_recording && s.pixels.Accounted() && s.width == s.m_recordWidth &&
-               s.height == s.m_recordHeight &&
+        return s.m_record.On() && s.pixels.Accounted() && s.width == s.m_record.Width() &&
+               s.height == s.m_record.Height() &&
                s.pixels.size() == std::size_t(s.width) * std::size_t(s.height);
     }
 
     // A rectangle figure covering the whole surface with pen and brush: the
-    // blocks written since the same one was drawn get its values back, or,
+    // pixels written since the same one was drawn get its values back, or,
     // when the record does not hold or the figure differs, it is drawn whole
     // and becomes the record. False when it is not such a figure.
     bool DrawBackground(i64 l, i64 t, i64 r, i64 b, i64 il, i64 it, i64 ir, i64 ib, Pixel pen,
                         Pixel brush);
 
-    static void Drop(Surface& s) { s.m_recording = false; }
-
 private:
-    void FillBackground(i64 y, i64 x0, i64 x1);
-
     Surface& m_s;
     Pixel* m_data;
     i64 m_width;
     i64 m_height;
-    std::uint64_t* m_rows = nullptr;
-    int m_shift = 0;
 };
 
 namespace {
 
-// Clips [left, right) x [top, bottom) to the surface and records it as drawn;
-// false when nothing of it is left.
-bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom) {
+// Clips [left, right) x [top, bottom) to the surface; false when nothing of
+// it is left.
+bool Clip(const SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom) {
     left = std::max<i64>(left, 0);
     top = std::max<i64>(top, 0);
     right = std::min<i64>(right, d.Width());
     bottom = std::min<i64>(bottom, d.Height());
-    if (left >= right || top >= bottom)
+    return left < right && top < bottom;
+}
+
+// Clips as Clip does and records what is left as drawn.
+bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom) {
+    if (!Clip(d, left, top, right, bottom))
         return false;
     d.Mark(left, top, right, bottom);
     return true;
 }
 
 // Fills x in [left, right) and y in [top, bottom); the bounds are 64-bit so
-// that callers may add or subtract one at the 32-bit limits.
-void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
-    if (!ClipAndMark(d, left, top, right, bottom))
+// that callers may add or subtract one at the 32-bit limits. Unmarked: the
+// caller records the fill.
+void FillUnmarked(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
+    if (!Clip(d, left, top, right, bottom))
         return;
     const auto count = std::size_t(right - left);
     for (i64 y = top; y < bottom; ++y)
         std::fill_n(d.Row(y) + left, count, color);
 }
 
-// Source over destination with coverage a in 0..255, rounded to nearest per
-// channel. The result's alpha is that of "over", so an opaque surface stays opaque.
-inline Pixel Blend(Pixel dst, Pixel src, unsigned a) {
-    const unsigned ia = 255 - a;
-    const auto channel = [&](unsigned shift) {
-        const unsigned d = (dst >> shift) & 0xFFu;
-        const unsigned c = (src >> shift) & 0xFFu;
-        return ((d * ia + c * a + 127) / 255) << shift;
-    };
-    const unsigned alpha = a + ((dst >> 24) * ia + 127) / 255;
-    return (alpha << 24) | channel(16) | channel(8) | channel(0);
-}
-
-inline void BlendInto(Pixel& dst, Pixel src, unsigned a) {
-    if (a == 255)
-        dst = 0xFF000000u | (src & 0x00FFFFFFu);
-    else if (a != 0)
-        dst = Blend(dst, src, a);
+void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
+    if (ClipAndMark(d, left, top, right, bottom))
+        FillUnmarked(d, left, top, right, bottom, color);
 }
 
 } // namespace
@@ -158,7 +121,7 @@ void Surface::Resize(int w, int h, Pixel fill) {
     width = std::max(w, 0);
     height = std::max(h, 0);
     pixels.assign(std::size_t(width) * std::size_t(height), fill);
-    m_recording = false;
+    m_record.Stop();
     m_damageWhole = true;
 }
 
@@ -169,76 +132,13 @@ void Surface::ResizeLogical(int w, int h, double s, Pixel fill) {
 
 SurfaceDamage Surface::TakeDamage() {
     SurfaceDamage out;
-    const bool holds = SurfaceDrawing::Holds(*this);
-    if (!holds || m_damageWhole) {
-        out.whole = true;
-        if (width > 0 && height > 0)
-            out.rects[out.count++] = {0, 0, width, height};
-        m_damageWhole = false;
-        if (holds)
-            std::fill(m_damage.begin() + m_damageTop, m_damage.begin() + m_damageBottom, 0);
-        m_damageTop = m_damageBottom = 0;
+    const bool asked = m_damageWhole || !SurfaceDrawing::Holds(*this);
+    m_damageWhole = false;
+    if (m_record.TakeDamage(out, asked))
         return out;
-    }
-    // What may differ: the blocks rewritten since the last call and those
-    // written over the background now. In each band of rows, a rectangle per
-    // run of blocks, the runs nearest each other joined until a band has few.
-    constexpr int kBands = 16;
-    constexpr int kPerBand = SurfaceDamage::kMaxRects / kBands;
-    const auto at = [&](int y) {
-        const bool rows = y >= m_rowsTop && y < m_rowsBottom;
-        const bool damage = y >= m_damageTop && y < m_damageBottom;
-        return (rows ? m_rows[std::size_t(y)] : 0) | (damage ? m_damage[std::size_t(y)] : 0);
-    };
-    int top = m_damageTop < m_damageBottom ? m_damageTop : m_rowsTop;
-    int bottom = m_damageTop < m_damageBottom ? m_damageBottom : m_rowsBottom;
-    if (m_rowsTop < m_rowsBottom) {
-        top = std::min(top, m_rowsTop);
-        bottom = std::max(bottom, m_rowsBottom);
-    }
-    const int bandHeight = (height + kBands - 1) / kBands;
-    for (int band = top / bandHeight * bandHeight; band < bottom; band += bandHeight) {
-        const int end = std::min(bottom, band + bandHeight);
-        std::uint64_t any = 0;
-        for (int y = std::max(band, top); y < end; ++y)
-            any |= at(y);
-        struct Run {
-            int b0, b1; // blocks [b0, b1)
-        };
-        std::array<Run, 64> runs;
-        int count = 0;
-        for (std::uint64_t m = any; m != 0;) {
-            const int b0 = std::countr_zero(m);
-            const std::uint64_t rest = m >> b0;
-            const int b1 = b0 + (~rest == 0 ? 64 - b0 : std::countr_zero(~rest));
-            runs[std::size_t(count++)] = {b0, b1};
-            m &= b1 >= 64 ? 0 : ~std::uint64_t(0) << b1;
-        }
-        while (count > kPerBand) {
-            int join = 0;
-            for (int i = 1; i + 1 < count; ++i)
-                if (runs[std::size_t(i + 1)].b0 - runs[std::size_t(i)].b1 <
-                    runs[std::size_t(join + 1)].b0 - runs[std::size_t(join)].b1)
-                    join = i;
-            runs[std::size_t(join)].b1 = runs[std::size_t(join + 1)].b1;
-            std::copy(runs.begin() + join + 2, runs.begin() + count, runs.begin() + join + 1);
-            --count;
-        }
-        for (int i = 0; i < count; ++i) {
-            const Run& run = runs[std::size_t(i)];
-            const std::uint64_t mask = SurfaceDrawing::Blocks(run.b0, run.b1 - 1);
-            int first = end, last = band;
-            for (int y = std::max(band, top); y < end; ++y)
-                if ((at(y) & mask) != 0) {
-                    first = std::min(first, y);
-                    last = y + 1;
-                }
-            out.rects[std::size_t(out.count++)] = {run.b0 << m_blockShift, first,
-                                                   std::min(run.b1 << m_blockShift, width), last};
-        }
-    }
-    std::fill(m_damage.begin() + m_damageTop, m_damage.begin() + m_damageBottom, 0);
-    m_damageTop = m_damageBottom = 0;
+    out.whole = true;
+    if (width > 0 && height > 0)
+        out.rects[out.count++] = {0, 0, width, height};
     return out;
 }
 
@@ -268,8 +168,20 @@ void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, double s
             Fill(d, D(l), D(t), D(rt), D(b), *brush);
         return;
     }
-    if (brush)
-        Fill(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
+    if (brush) {
+        // Outline and inside cover the whole rectangle: one record for both.
+        i64 x0 = D(l), y0 = D(t), x1 = D(rt), y1 = D(b);
+        if (!ClipAndMark(d, x0, y0, x1, y1))
+            return;
+        FillUnmarked(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
+        FillUnmarked(d, D(l), D(t), D(rt), D(t + 1), *pen);
+        if (b - t > 1)
+            FillUnmarked(d, D(l), D(b - 1), D(rt), D(b), *pen);
+        FillUnmarked(d, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
+        if (rt - l > 1)
+            FillUnmarked(d, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
+        return;
+    }
     Fill(d, D(l), D(t), D(rt), D(t + 1), *pen);
     if (b - t > 1)
         Fill(d, D(l), D(b - 1), D(rt), D(b), *pen);
@@ -280,84 +192,33 @@ void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, double s
 
 } // namespace
 
-void SurfaceDrawing::FillBackground(i64 y, i64 x0, i64 x1) {
-    const Surface::Background& g = m_s.m_background;
-    Pixel* row = Row(y);
-    if (y < g.y0 || y >= g.y1) {
-        std::fill(row + x0, row + x1, g.pen);
-        return;
-    }
-    const i64 a = std::clamp<i64>(g.x0, x0, x1);
-    const i64 b = std::clamp<i64>(g.x1, a, x1);
-    std::fill(row + x0, row + a, g.pen);
-    std::fill(row + a, row + b, g.brush);
-    std::fill(row + b, row + x1, g.pen);
-}
-
 bool SurfaceDrawing::DrawBackground(i64 l, i64 t, i64 r, i64 b, i64 il, i64 it, i64 ir, i64 ib,
                                     Pixel pen, Pixel brush) {
     if (l > 0 || t > 0 || r < m_width || b < m_height || m_width <= 0 || m_height <= 0)
         return false;
     // The same picture has one description: the inside clipped, and empty
     // or whole when the pen is the brush.
-    Surface::Background g;
+    SurfaceRecord::Background g;
     g.x0 = int(std::clamp<i64>(il, 0, m_width));
     g.y0 = int(std::clamp<i64>(it, 0, m_height));
     g.x1 = int(std::clamp<i64>(ir, g.x0, m_width));
     g.y1 = int(std::clamp<i64>(ib, g.y0, m_height));
     if (g.x0 == g.x1 || g.y0 == g.y1 || pen == brush) {
-        g = Surface::Background{};
+        g = SurfaceRecord::Background{};
         brush = pen;
     }
     g.pen = pen;
     g.brush = brush;
 
-    Surface& s = m_s;
-    if (m_rows != nullptr && g == s.m_background) {
-        if (s.m_rowsTop < s.m_rowsBottom) {
-            if (s.m_damageTop >= s.m_damageBottom) {
-                s.m_damageTop = s.m_rowsTop;
-                s.m_damageBottom = s.m_rowsBottom;
-            } else {
-                s.m_damageTop = std::min(s.m_damageTop, s.m_rowsTop);
-                s.m_damageBottom = std::max(s.m_damageBottom, s.m_rowsBottom);
-            }
-        }
-        for (i64 y = s.m_rowsTop; y < s.m_rowsBottom; ++y) {
-            std::uint64_t m = m_rows[y];
-            if (m == 0)
-                continue;
-            s.m_damage[std::size_t(y)] |= m;
-            m_rows[y] = 0;
-            while (m != 0) {
-                const int b0 = std::countr_zero(m);
-                const std::uint64_t run = m >> b0;
-                const int b1 = b0 + (~run == 0 ? 64 - b0 : std::countr_zero(~run));
-                FillBackground(y, i64(b0) << m_shift, std::min(i64(b1) << m_shift, m_width));
-                m &= b1 >= 64 ? 0 : ~std::uint64_t(0) << b1;
-            }
-        }
-        s.m_rowsTop = s.m_rowsBottom = 0;
+    SurfaceRecord& record = m_s.m_record;
+    if (record.On() && g == record.Drawn()) {
+        record.Restore(m_data);
         return true;
     }
-
-    s.m_background = g;
+    record.Start(g, m_s.width, m_s.height);
     for (i64 y = 0; y < m_height; ++y)
-        FillBackground(y, 0, m_width);
-    s.m_recording = true;
-    s.pixels.m_accounted = true;
-    s.m_recordWidth = s.width;
-    s.m_recordHeight = s.height;
-    int shift = 0;
-    while (((i64(s.width) - 1) >> shift) >= 64)
-        ++shift;
-    s.m_blockShift = m_shift = shift;
-    s.m_rows.assign(std::size_t(s.height), 0);
-    s.m_damage.assign(std::size_t(s.height), 0);
-    s.m_rowsTop = s.m_rowsBottom = 0;
-    s.m_damageTop = s.m_damageBottom = 0;
-    s.m_damageWhole = true;
-    m_rows = s.m_rows.data();
+        record.FillRow(Row(y), int(y), 0, m_width);
+    m_s.pixels.m_accounted = true;
     return true;
 }
 
@@ -431,8 +292,6 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     const i64 dn = xMajor ? dy : dx;
     const i64 mExtent = xMajor ? d.Width() : d.Height();
     const i64 nExtent = xMajor ? d.Height() : d.Width();
-    const std::ptrdiff_t mStride = xMajor ? 1 : d.Width();
-    const std::ptrdiff_t nStride = xMajor ? d.Width() : 1;
 
     const i64 a = dm < 0 ? -dm : dm;
     const i64 dd = 2 * a;
@@ -468,42 +327,34 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
 
     const i128 num = i128(2) * dn * lo + a - 1;
     const i128 q = FloorDiv(num, dd);
-    i64 r = i64(num - q * dd); // in [0, dd)
     const i64 m = m0 + (dm > 0 ? i64(lo) : -i64(lo));
     const i64 n = n0 + i64(q);
-    i64 x = xMajor ? m : n;
-    i64 y = xMajor ? n : m;
-    const i64 yFirst = y;
-    Pixel* p = d.Row(y) + x;
-    const std::ptrdiff_t majorStep = dm > 0 ? mStride : -mStride;
-    const std::ptrdiff_t minorStep = dn < 0 ? -nStride : nStride;
-    // The same steps in x and y, for the record.
-    const i64 majorX = xMajor ? (dm > 0 ? 1 : -1) : 0;
-    const i64 majorY = xMajor ? 0 : (dm > 0 ? 1 : -1);
-    const i64 minorX = xMajor ? 0 : (dn < 0 ? -1 : 1);
-    const i64 minorY = xMajor ? (dn < 0 ? -1 : 1) : 0;
-    const i64 inc = 2 * (dn < 0 ? -dn : dn);
+    LineSteps steps;
+    steps.x = std::int32_t(xMajor ? m : n);
+    steps.y = std::int32_t(xMajor ? n : m);
+    steps.count = std::int32_t(hi - lo) + 1;
+    const std::int8_t major = dm > 0 ? 1 : -1;
+    const std::int8_t minor = dn < 0 ? -1 : 1;
+    (xMajor ? steps.majorX : steps.majorY) = major;
+    (xMajor ? steps.minorY : steps.minorX) = minor;
+    steps.inc = 2 * (dn < 0 ? -dn : dn);
+    steps.dd = dd;
     // A falling minor coordinate runs the remainder mirrored, so both
     // directions share one carry test.
+    steps.remainder = i64(num - q * dd);
     if (dn < 0)
-        r = dd - 1 - r;
-    for (i64 count = i64(hi - lo) + 1;;) {
-        *p = color;
-        d.MarkPixel(x, y);
-        if (--count == 0)
-            break;
-        p += majorStep;
-        x += majorX;
-        y += majorY;
-        r += inc;
-        if (r >= dd) {
-            r -= dd;
-            p += minorStep;
-            x += minorX;
-            y += minorY;
-        }
-    }
-    d.Extend(std::min(yFirst, y), std::max(yFirst, y) + 1);
+        steps.remainder = dd - 1 - steps.remainder;
+
+    Pixel* data = d.Data();
+    WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
+
+    const i64 last = steps.count - 1;
+    const i64 carries = i64((i128(steps.remainder) + i128(steps.inc) * last) / dd);
+    const i64 xEnd = steps.x + steps.majorX * last + steps.minorX * carries;
+    const i64 yEnd = steps.y + steps.majorY * last + steps.minorY * carries;
+    d.MarkLine({int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
+                int(std::max<i64>(steps.x, xEnd)) + 1, int(std::max<i64>(steps.y, yEnd)) + 1},
+               steps);
 }
 
 } // namespace
@@ -536,6 +387,9 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
     SurfaceDrawing d(s);
     if (opaque)
         Fill(d, cellX, cellY, cellX + font.TextWidth(text), cellY + font.height, background);
+    // One record for all the glyphs: their bounds, which may take in pixels
+    // between them; writing the background back over those is harmless.
+    i64 left = s.width, top = s.height, right = 0, bottom = 0;
     i64 penX = cellX;
     for (char16_t ch : text) {
         const Glyph& g = font.GlyphFor(ch);
@@ -552,14 +406,18 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
         const i64 r1 = std::min<i64>(g.height, s.height - gy);
         if (c0 >= c1 || r0 >= r1)
             continue;
-        d.Mark(gx + c0, gy + r0, gx + c1, gy + r1);
+        left = std::min(left, gx + c0);
+        top = std::min(top, gy + r0);
+        right = std::max(right, gx + c1);
+        bottom = std::max(bottom, gy + r1);
         for (i64 row = r0; row < r1; ++row) {
             const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + c0;
             Pixel* dst = d.Row(gy + row) + (gx + c0);
-            for (i64 col = 0; col < c1 - c0; ++col)
-                BlendInto(dst[col], color, cov[col]);
+            BlendRow(dst, cov, std::size_t(c1 - c0), color);
         }
     }
+    if (left < right)
+        d.Mark(left, top, right, bottom);
 }
 
 void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
@@ -580,7 +438,7 @@ void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
         const Pixel* src = image.pixels.data() + row * image.width + c0;
         Pixel* dst = d.Row(y + row) + (x + c0);
         for (i64 col = 0; col < c1 - c0; ++col)
-            BlendInto(dst[col], src[col], src[col] >> 24);
+            dst[col] = Blend(dst[col], src[col], src[col] >> 24);
     }
 }
 

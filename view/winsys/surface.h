@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "view/winsys/surface_pixels.h"
+#include "view/winsys/surface_record.h"
 #include "view/winsys/types.h"
 
 namespace winsys {
@@ -43,11 +44,11 @@ struct SurfaceDamage {
 };
 
 // The surface records the rectangle figure that last covered all of it, its
-// background, and which blocks of each row the figures wrote since. The same
-// background drawn again rewrites only those blocks, so a frame that redraws
+// background, and what each figure wrote since (surface_record.h). The same
+// background drawn again rewrites only those pixels, so a frame that redraws
 // everything over it costs what it draws, and the picture stays byte for
-// byte that of a full redraw: every pixel outside the recorded blocks holds
-// the background's value. Any write the figures did not make (non-const
+// byte that of a full redraw: every pixel no recorded figure wrote holds the
+// background's value. Any write the figures did not make (non-const
 // access to the pixels, Resize, a change of memory, an assigned copy) drops
 // the record, and the next background is drawn whole.
 class Surface {
@@ -77,28 +78,7 @@ public:
 private:
     friend class SurfaceDrawing;
 
-    // A rectangle figure covering the surface: pen outside [x0, x1) x [y0, y1)
-    // (clipped to the surface), brush inside.
-    struct Background {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Pixel pen = 0;
-        Pixel brush = 0;
-        friend bool operator==(const Background&, const Background&) = default;
-    };
-
-    bool m_recording = false; // m_background holds, with m_rows, while pixels.Accounted()
-    Background m_background;
-    int m_blockShift = 0; // a row's block b is columns [b << shift, (b + 1) << shift)
-    int m_recordWidth = 0;
-    int m_recordHeight = 0;
-    // Per row, the blocks written since the background: bit b for block b.
-    std::vector<std::uint64_t> m_rows;
-    int m_rowsTop = 0; // rows outside [top, bottom) have no bits
-    int m_rowsBottom = 0;
-    // Per row, the blocks rewritten since the last TakeDamage, besides m_rows.
-    std::vector<std::uint64_t> m_damage;
-    int m_damageTop = 0;
-    int m_damageBottom = 0;
+    SurfaceRecord m_record; // describes the pixels while SurfaceDrawing::Holds
     bool m_damageWhole = true;
 };
 

@@ -1,0 +1,166 @@
+#include "view/winsys/surface_record.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "view/winsys/surface.h"
+
+namespace winsys {
+
+namespace {
+
+// Blocks b0..b1 inclusive, b0 <= b1 < 64.
+std::uint64_t Blocks(int b0, int b1) {
+    return (~std::uint64_t(0) << b0) & (~std::uint64_t(0) >> (63 - b1));
+}
+
+} // namespace
+
+void SurfaceRecord::FillRow(Pixel* row, int y, std::int64_t x0, std::int64_t x1) const {
+    const Background& g = m_background;
+    if (y < g.y0 || y >= g.y1) {
+        std::fill(row + x0, row + x1, g.pen);
+        return;
+    }
+    const std::int64_t a = std::clamp<std::int64_t>(g.x0, x0, x1);
+    const std::int64_t b = std::clamp<std::int64_t>(g.x1, a, x1);
+    std::fill(row + x0, row + a, g.pen);
+    std::fill(row + a, row + b, g.brush);
+    std::fill(row + b, row + x1, g.pen);
+}
+
+void SurfaceRecord::Start(const Background& g, int width, int height) {
+    m_on = true;
+    m_background = g;
+    m_width = width;
+    m_height = height;
+    m_figures.clear();
+    m_figures.reserve(kMaxFigures);
+    m_rewritten.clear();
+    m_rewritten.reserve(kMaxFigures);
+    m_damageWhole = true;
+    m_blockShift = 0;
+    while (((std::int64_t(width) - 1) >> m_blockShift) >= 64)
+        ++m_blockShift;
+    m_blocks.assign(std::size_t(height), 0);
+}
+
+void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
+    const Background& g = m_background;
+    const PixelBox& b = w.box;
+    const bool brushOnly = b.x0 >= g.x0 && b.x1 <= g.x1 && b.y0 >= g.y0 && b.y1 <= g.y1;
+    if (w.line) {
+        if (brushOnly)
+            WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, auto, auto) { data[i] = g.brush; });
+        else
+            WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+                const bool inside = x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1;
+                data[i] = inside ? g.brush : g.pen;
+            });
+        return;
+    }
+    for (int y = b.y0; y < b.y1; ++y) {
+        Pixel* row = data + std::ptrdiff_t(y) * m_width;
+        if (brushOnly)
+            std::fill(row + b.x0, row + b.x1, g.brush);
+        else
+            FillRow(row, y, b.x0, b.x1);
+    }
+}
+
+void SurfaceRecord::Restore(Pixel* data) {
+    for (const Written& w : m_figures)
+        WriteBack(w, data);
+    if (!m_damageWhole) {
+        if (m_rewritten.size() + m_figures.size() > kMaxFigures)
+            m_damageWhole = true;
+        else
+            m_rewritten.insert(m_rewritten.end(), m_figures.begin(), m_figures.end());
+    }
+    m_figures.clear();
+}
+
+void SurfaceRecord::MarkBlocks(const Written& w) {
+    const int shift = m_blockShift;
+    if (w.line) {
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t, std::int64_t x, std::int64_t y) {
+            m_blocks[std::size_t(y)] |= std::uint64_t(1) << (x >> shift);
+        });
+        return;
+    }
+    const std::uint64_t mask = Blocks(w.box.x0 >> shift, (w.box.x1 - 1) >> shift);
+    for (int y = w.box.y0; y < w.box.y1; ++y)
+        m_blocks[std::size_t(y)] |= mask;
+}
+
+bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole) {
+    out = SurfaceDamage{};
+    if (whole || m_damageWhole) {
+        m_damageWhole = false;
+        m_rewritten.clear();
+        return false;
+    }
+    // As blocks of columns; in each band of rows, a
+    // rectangle per run of blocks, the runs nearest each other joined until a
+    // band has few.
+    int top = m_height, bottom = 0;
+    for (const std::vector<Written>* list : {&m_rewritten, &m_figures})
+        for (const Written& w : *list) {
+            MarkBlocks(w);
+            top = std::min(top, w.box.y0);
+            bottom = std::max(bottom, w.box.y1);
+        }
+    m_rewritten.clear();
+    if (top >= bottom)
+        return true;
+
+    constexpr int kBands = 16;
+    constexpr int kPerBand = SurfaceDamage::kMaxRects / kBands;
+    const int bandHeight = (m_height + kBands - 1) / kBands;
+    for (int band = top / bandHeight * bandHeight; band < bottom; band += bandHeight) {
+        const int first = std::max(band, top);
+        const int end = std::min(bottom, band + bandHeight);
+        std::uint64_t any = 0;
+        for (int y = first; y < end; ++y)
+            any |= m_blocks[std::size_t(y)];
+        struct Run {
+            int b0, b1; // blocks [b0, b1)
+        };
+        std::array<Run, 64> runs;
+        int count = 0;
+        for (std::uint64_t m = any; m != 0;) {
+            const int b0 = std::countr_zero(m);
+            const std::uint64_t rest = m >> b0;
+            const int b1 = b0 + (~rest == 0 ? 64 - b0 : std::countr_zero(~rest));
+            runs[std::size_t(count++)] = {b0, b1};
+            m &= b1 >= 64 ? 0 : ~std::uint64_t(0) << b1;
+        }
+        while (count > kPerBand) {
+            int join = 0;
+            for (int i = 1; i + 1 < count; ++i)
+                if (runs[std::size_t(i + 1)].b0 - runs[std::size_t(i)].b1 <
+                    runs[std::size_t(join + 1)].b0 - runs[std::size_t(join)].b1)
+                    join = i;
+            runs[std::size_t(join)].b1 = runs[std::size_t(join + 1)].b1;
+            std::copy(runs.begin() + join + 2, runs.begin() + count, runs.begin() + join + 1);
+            --count;
+        }
+        for (int i = 0; i < count; ++i) {
+            const Run& run = runs[std::size_t(i)];
+            const std::uint64_t mask = Blocks(run.b0, run.b1 - 1);
+            int from = end, to = band;
+            for (int y = first; y < end; ++y)
+                if ((m_blocks[std::size_t(y)] & mask) != 0) {
+                    from = std::min(from, y);
+                    to = y + 1;
+                }
+            out.rects[std::size_t(out.count++)] = {run.b0 << m_blockShift, from,
+                                                   std::min(run.b1 << m_blockShift, m_width), to};
+        }
+    }
+    std::fill(m_blocks.begin() + top, m_blocks.begin() + bottom, 0);
+    return true;
+}
+
+} // namespace winsys

@@ -1,0 +1,129 @@
+// A surface's record of its background and of every pixel the figures wrote
+// over it since, figure by figure: the same background drawn again writes
+// back exactly those pixels, so a frame that redraws everything costs what it
+// draws, not the picture's area.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "view/winsys/surface_pixels.h"
+
+namespace winsys {
+
+struct SurfaceDamage;
+
+// The visible steps of a thin line as the rasteriser clipped it: the first
+// lights (x, y); each further one moves a pixel along the major axis, and
+// along the minor axis too when the remainder, grown by inc, reaches dd.
+struct LineSteps {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t count = 0; // > 0
+    std::int8_t majorX = 0, majorY = 0, minorX = 0, minorY = 0;
+    std::int64_t remainder = 0; // in [0, dd)
+    std::int64_t inc = 0;
+    std::int64_t dd = 1;
+};
+
+// Calls f(i, x, y) for every step of `l`, i being the pixel's index in a
+// surface `width` pixels wide.
+template <class F>
+inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
+    const std::ptrdiff_t major = l.majorX + l.majorY * width;
+    const std::ptrdiff_t minor = l.minorX + l.minorY * width;
+    std::int64_t x = l.x, y = l.y, r = l.remainder;
+    std::ptrdiff_t i = std::ptrdiff_t(y) * width + x;
+    for (std::int32_t n = l.count;;) {
+        f(i, x, y);
+        if (--n == 0)
+            break;
+        i += major;
+        x += l.majorX;
+        y += l.majorY;
+        r += l.inc;
+        if (r >= l.dd) {
+            r -= l.dd;
+            i += minor;
+            x += l.minorX;
+            y += l.minorY;
+        }
+    }
+}
+
+// Device pixels [x0, x1) x [y0, y1), inside the surface and not empty.
+struct PixelBox {
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// What one figure wrote: every pixel of `box`, or, for a line, its steps,
+// which `box` then bounds.
+struct Written {
+    PixelBox box;
+    bool line = false;
+    LineSteps steps;
+};
+
+class SurfaceRecord {
+public:
+    // A rectangle figure covering the surface: pen outside [x0, x1) x [y0, y1)
+    // (clipped to the surface), brush inside.
+    struct Background {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        Pixel pen = 0;
+        Pixel brush = 0;
+        friend bool operator==(const Background&, const Background&) = default;
+    };
+
+    // Past this many figures since the background the record is dropped, and
+    // past this many since the last damage taken the damage is whole; either
+    // way the cost of a frame stays bounded by its figures.
+    static constexpr std::size_t kMaxFigures = 1024;
+
+    bool On() const { return m_on; }
+    void Stop() { m_on = false; }
+    const Background& Drawn() const { return m_background; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // The background's pixels in columns [x0, x1) of row y.
+    void FillRow(Pixel* row, int y, std::int64_t x0, std::int64_t x1) const;
+
+    // Starts recording over a width x height picture just filled with `g`.
+    void Start(const Background& g, int width, int height);
+    // A figure's write; one too many stops the record.
+    void Add(const Written& w) {
+        if (m_figures.size() == kMaxFigures)
+            m_on = false;
+        else
+            m_figures.push_back(w);
+    }
+    // Writes the background back over every pixel added since Start or the
+    // last Restore; they count as damage.
+    void Restore(Pixel* data);
+
+    // For Surface::TakeDamage: false when what changed since the last call
+    // is the whole picture (asked for by `whole`, a new background, or too
+    // many figures to list), else in `out` the pixels written back since
+    // then and those written over the background now.
+    bool TakeDamage(SurfaceDamage& out, bool whole);
+
+private:
+    void WriteBack(const Written& w, Pixel* data) const;
+    void MarkBlocks(const Written& w);
+
+    bool m_on = false;
+    Background m_background;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Written> m_figures;   // written since the background
+    std::vector<Written> m_rewritten; // written back since the last damage taken
+    bool m_damageWhole = true;
+
+    // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
+    int m_blockShift = 0;
+    std::vector<std::uint64_t> m_blocks;
+};
+
+} // namespace winsys
