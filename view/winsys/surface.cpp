@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +23,25 @@ i128 FloorDiv(i128 a, i128 b) {
         --q;
     return q;
 }
+
+// DeviceOf at one scale, for a figure's coordinates. At an integral scale the
+// product is the exact one that DeviceOf rounds, without the cost of its
+// long double floor.
+class ToDevice {
+public:
+    explicit ToDevice(double scale)
+        : m_scale(scale), m_factor(scale == std::floor(scale) ? i64(scale) : 0) {}
+    i64 operator()(i64 logical) const {
+        constexpr i64 kExact = i64(1) << 56;
+        if (m_factor != 0 && logical > -kExact && logical < kExact)
+            return m_factor * logical;
+        return DeviceOf(logical, m_scale);
+    }
+
+private:
+    double m_scale;
+    i64 m_factor;
+};
 
 i128 CeilDiv(i128 a, i128 b) {
     i128 q = a / b;
@@ -160,9 +180,8 @@ int Font::TextWidth(std::u16string_view text) const {
 
 namespace {
 
-void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, double scale,
+void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, const ToDevice& D,
                         const Pixel* pen, const Pixel* brush) {
-    const auto D = [scale](i64 v) { return DeviceOf(v, scale); };
     if (!pen) {
         if (brush)
             Fill(d, D(l), D(t), D(rt), D(b), *brush);
@@ -226,8 +245,7 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
     const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
     if (rt <= l || b <= t)
         return;
-    const double scale = s.scale;
-    const auto D = [scale](i64 v) { return DeviceOf(v, scale); };
+    const ToDevice D(s.scale);
     SurfaceDrawing d(s);
     if (brush != nullptr) {
         const bool inside = pen != nullptr;
@@ -235,7 +253,7 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
                              D(b - inside), pen ? *pen : *brush, *brush))
             return;
     }
-    DrawRectangleWhole(d, l, t, rt, b, scale, pen, brush);
+    DrawRectangleWhole(d, l, t, rt, b, D, pen, brush);
 }
 
 namespace {
@@ -257,8 +275,7 @@ void DrawFocusRectangle(Surface& s, const CRect& r) {
     const i64 l = r.left, t = r.top, rt = r.right, b = r.bottom;
     if (rt <= l || b <= t)
         return;
-    const double scale = s.scale;
-    const auto D = [scale](i64 v) { return DeviceOf(v, scale); };
+    const ToDevice D(s.scale);
     SurfaceDrawing d(s);
     // Four disjoint bands, so each pixel of the outline is inverted once, or
     // the inversion would undo itself.
@@ -360,10 +377,9 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
 } // namespace
 
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
-    const double scale = s.scale;
-    const i64 dx0 = DeviceOf(x0, scale), dy0 = DeviceOf(y0, scale);
-    const i64 dx1 = DeviceOf(x1, scale), dy1 = DeviceOf(y1, scale);
-    const int w = PenWidthAt(scale);
+    const ToDevice D(s.scale);
+    const i64 dx0 = D(x0), dy0 = D(y0), dx1 = D(x1), dy1 = D(y1);
+    const int w = PenWidthAt(s.scale);
     SurfaceDrawing d(s);
     if (w == 1) {
         DrawThinLine(d, dx0, dy0, dx1, dy1, color);
@@ -382,8 +398,9 @@ void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
 
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background) {
-    const i64 cellX = DeviceOf(x, s.scale);
-    const i64 cellY = DeviceOf(y, s.scale);
+    const ToDevice D(s.scale);
+    const i64 cellX = D(x);
+    const i64 cellY = D(y);
     SurfaceDrawing d(s);
     if (opaque)
         Fill(d, cellX, cellY, cellX + font.TextWidth(text), cellY + font.height, background);
