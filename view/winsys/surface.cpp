@@ -362,16 +362,22 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     if (dn < 0)
         steps.remainder = dd - 1 - steps.remainder;
 
-    Pixel* data = d.Data();
-    WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
-
     const i64 last = steps.count - 1;
     const i64 carries = i64((i128(steps.remainder) + i128(steps.inc) * last) / dd);
     const i64 xEnd = steps.x + steps.majorX * last + steps.minorX * carries;
     const i64 yEnd = steps.y + steps.majorY * last + steps.minorY * carries;
-    d.MarkLine({int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
-                int(std::max<i64>(steps.x, xEnd)) + 1, int(std::max<i64>(steps.y, yEnd)) + 1},
-               steps);
+    const PixelBox box{int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
+                       int(std::max<i64>(steps.x, xEnd)) + 1,
+                       int(std::max<i64>(steps.y, yEnd)) + 1};
+    if (dn == 0) {
+        // Across or down: its pixels are its box.
+        FillBox(d.Data(), d.Width(), box, color);
+        d.Mark(box.x0, box.y0, box.x1, box.y1);
+        return;
+    }
+    Pixel* data = d.Data();
+    WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
+    d.MarkLine(box, steps);
 }
 
 } // namespace

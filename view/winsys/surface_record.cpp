@@ -60,13 +60,21 @@ void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
             });
         return;
     }
-    for (int y = b.y0; y < b.y1; ++y) {
-        Pixel* row = data + std::ptrdiff_t(y) * m_width;
-        if (brushOnly)
-            std::fill(row + b.x0, row + b.x1, g.brush);
-        else
-            FillRow(row, y, b.x0, b.x1);
+    // The part inside the brush's rectangle, and around it up to four bands of pen.
+    const PixelBox in{std::max(b.x0, g.x0), std::max(b.y0, g.y0), std::min(b.x1, g.x1),
+                      std::min(b.y1, g.y1)};
+    if (in.x0 >= in.x1 || in.y0 >= in.y1) {
+        FillBox(data, m_width, b, g.pen);
+        return;
     }
+    FillBox(data, m_width, in, g.brush);
+    const PixelBox bands[4] = {{b.x0, b.y0, b.x1, in.y0},
+                               {b.x0, in.y1, b.x1, b.y1},
+                               {b.x0, in.y0, in.x0, in.y1},
+                               {in.x1, in.y0, b.x1, in.y1}};
+    for (const PixelBox& band : bands)
+        if (band.x0 < band.x1 && band.y0 < band.y1)
+            FillBox(data, m_width, band, g.pen);
 }
 
 void SurfaceRecord::Restore(Pixel* data) {

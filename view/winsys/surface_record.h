@@ -4,6 +4,7 @@
 // draws, not the picture's area.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,20 @@ inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
 struct PixelBox {
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+
+// Fills `b` of a surface `width` pixels wide.
+inline void FillBox(Pixel* data, std::ptrdiff_t width, const PixelBox& b, Pixel color) {
+    Pixel* p = data + std::ptrdiff_t(b.y0) * width + b.x0;
+    const std::ptrdiff_t n = b.x1 - b.x0;
+    if (n == 1) {
+        // A column, as straight lines down and the sides of outlines are.
+        for (std::int32_t y = b.y0; y < b.y1; ++y, p += width)
+            *p = color;
+        return;
+    }
+    for (std::int32_t y = b.y0; y < b.y1; ++y, p += width)
+        std::fill_n(p, n, color);
+}
 
 // What one figure wrote: every pixel of `box`, or, for a line, its steps,
 // which `box` then bounds.
