@@ -2,7 +2,7 @@
 // background, against the same frames drawn whole: long random runs of
 // moves, rotations, far-off shapes and the focus mark, at every scale the
 // dialog is shown at, compared byte for byte after every frame; and the
-// damage each frame reports covers every pixel that changed.
+// damage each present takes covers every pixel that changed since the last.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -127,6 +127,10 @@ TEST_P(RedrawTest, EveryFrameIsTheFullRedrawByteForByteAndItsDamageCoversWhatCha
             const winsys::SurfacePixels full = FullFrame(w);
             ASSERT_EQ(s.pixels.size(), full.size());
             ASSERT_TRUE(s.pixels == full) << "step " << t << " differs from the full redraw";
+            // Every fifth frame is not presented: the next damage also covers
+            // what this one changed.
+            if (t % 5 == 4)
+                continue;
 
             const SurfaceDamage damage = s.TakeDamage();
             ASSERT_LE(damage.count, SurfaceDamage::kMaxRects);

@@ -4,6 +4,7 @@
 // damage covering each step's changes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 namespace {
 
 using winsys::Bitmap;
+using winsys::Font;
+using winsys::Glyph;
 using winsys::Pixel;
 using winsys::PixelRect;
 using winsys::Surface;
@@ -39,6 +42,37 @@ void Figures(Surface& s, int shift) {
     winsys::DrawFocusRectangle(s, CRect(150 + shift, -2, 205, 30));
     Bitmap image{4, 4, std::vector<Pixel>(16, 0x80FF0000u)};
     winsys::DrawBitmap(s, 198 - shift, 98, image);
+}
+
+// One glyph for every character, reaching a pixel left of its pen position
+// and past its advance, its coverage every value from 0 to 255 in turn.
+const Font& TestFont() {
+    static const Font font = [] {
+        Font f;
+        f.height = 10;
+        f.ascent = 8;
+        f.glyphs.push_back(Glyph{6, -1, 1, 7, 9, 0});
+        for (int i = 0; i < 7 * 9; ++i)
+            f.coverage.push_back(std::uint8_t(i == 7 ? 255 : i * 37 % 256));
+        return f;
+    }();
+    return font;
+}
+
+void Text(Surface& s, LONG x, LONG y, bool opaque = false) {
+    winsys::DrawText(s, TestFont(), x, y, u"AB C", kBlue, opaque, kWhite);
+}
+
+// Lines across the pen's border on every side, straight and slanted, some
+// of them wholly on it; at a scale above 1 they are several pixels wide.
+void BorderLines(Surface& s, int shift) {
+    winsys::DrawLine(s, 0, 0, 0, 100, kRed);                     // down the left border
+    winsys::DrawLine(s, 199, 99 - shift, 199, -1, kRed);         // up the right border
+    winsys::DrawLine(s, -10, 99, 210, 99, kBlue);                // along the bottom border
+    winsys::DrawLine(s, 20 + shift, -5, 20 + shift, 105, kBlue); // down across top and bottom
+    winsys::DrawLine(s, -5, 30, 205, 30 + shift, kRed);          // across left and right
+    winsys::DrawLine(s, -3, -2, 40, 102, kBlue);          // slanted through two corners' sides
+    winsys::DrawLine(s, 201, 50, 150 - shift, 101, kRed); // slanted from outside, over the corner
 }
 
 struct Case {
@@ -110,6 +144,72 @@ const std::vector<Case>& Cases() {
               Background(other);
               Figures(other, 4);
               s = other;
+          },
+          [](Surface& s) { Background(s); }}},
+        {"lines over the pen's border, the background drawn again",
+         {[](Surface& s) { Background(s); }, [](Surface& s) { BorderLines(s, 0); },
+          [](Surface& s) { Background(s); }, [](Surface& s) { BorderLines(s, 3); },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Background(s); }}},
+        {"wide lines and figures at scales 2 and 3, clipped at every edge",
+         {[](Surface& s) { s.ResizeLogical(200, 100, 2.0, kRed); },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) {
+              BorderLines(s, 0);
+              Figures(s, 1);
+          },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) { s.ResizeLogical(200, 100, 3.0, kRed); },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) {
+              BorderLines(s, 2);
+              Figures(s, 0);
+              Text(s, 190, 95);
+          },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Background(s, kBlue); }}},
+        {"text clipped at each edge, over figures, transparent and opaque",
+         {[](Surface& s) { Background(s); },
+          [](Surface& s) {
+              Text(s, -3, -4);
+              Text(s, 180, 93);
+              Figures(s, 0);
+              Text(s, 0, 45, true);
+              Text(s, 190, 20, true);
+          },
+          [](Surface& s) { Background(s); },
+          [](Surface& s) {
+              Text(s, -20, 50);
+              Text(s, 100, -8, true);
+          },
+          [](Surface& s) { Background(s); }}},
+        {"more figures than the record holds, the last ones unlike the others",
+         {[](Surface& s) { Background(s); },
+          [](Surface& s) {
+              const std::size_t many = winsys::SurfaceRecord::kMaxFigures;
+              for (std::size_t k = 0; k < many; ++k)
+                  winsys::DrawLine(s, 5, 5, 6, 5, kRed);
+              for (int k = 0; k < 10; ++k)
+                  winsys::DrawLine(s, -5, 20 + 7 * k, 205, 30 + 5 * k, kBlue);
+          },
+          [](Surface& s) { Background(s); }, [](Surface& s) { Figures(s, 0); },
+          [](Surface& s) { Background(s); }}},
+        {"many frames between two damages taken",
+         {[](Surface& s) { Background(s); },
+          [](Surface& s) {
+              for (int frame = 0; frame < 300; ++frame) {
+                  Background(s);
+                  Figures(s, frame % 9);
+                  BorderLines(s, frame % 5);
+              }
+          },
+          [](Surface& s) {
+              Background(s);
+              Figures(s, 3);
+          },
+          [](Surface& s) {
+              for (int frame = 0; frame < 3; ++frame) {
+                  Background(s);
+                  BorderLines(s, frame);
+              }
           },
           [](Surface& s) { Background(s); }}},
     };
