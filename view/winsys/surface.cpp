@@ -402,6 +402,40 @@ void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
     }
 }
 
+namespace {
+
+// Glyph `index` drawn whole at (x, y) by copying its pixels blended over a
+// solid colour, when every pixel under it has that one colour; false, and
+// nothing drawn, when they differ.
+bool CopyOverSolid(SurfaceDrawing& d, const Font& font, std::size_t index, i64 x, i64 y,
+                   Pixel color) {
+    const Glyph& g = font.glyphs[index];
+    const auto width = std::size_t(g.width);
+    const Pixel under = d.Row(y)[x];
+    Pixel differ = 0;
+    for (i64 row = 0; row < g.height; ++row) {
+        const Pixel* dst = d.Row(y + row) + x;
+        for (std::size_t col = 0; col < width; ++col)
+            differ |= dst[col] ^ under;
+    }
+    if (differ != 0)
+        return false;
+    if (font.solid.size() != font.glyphs.size())
+        font.solid.resize(font.glyphs.size());
+    Font::Solid& solid = font.solid[index];
+    if (solid.pixels.empty() || solid.color != color || solid.under != under) {
+        solid.color = color;
+        solid.under = under;
+        solid.pixels.assign(width * std::size_t(g.height), under);
+        BlendRow(solid.pixels.data(), font.coverage.data() + g.offset, solid.pixels.size(), color);
+    }
+    for (i64 row = 0; row < g.height; ++row)
+        std::copy_n(solid.pixels.data() + std::size_t(row) * width, width, d.Row(y + row) + x);
+    return true;
+}
+
+} // namespace
+
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background) {
     const ToDevice D(s.scale);
@@ -433,6 +467,9 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
         top = std::min(top, gy + r0);
         right = std::max(right, gx + c1);
         bottom = std::max(bottom, gy + r1);
+        const bool whole = c0 == 0 && r0 == 0 && c1 == g.width && r1 == g.height;
+        if (whole && CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), gx, gy, color))
+            continue;
         for (i64 row = r0; row < r1; ++row) {
             const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + c0;
             Pixel* dst = d.Row(gy + row) + (gx + c0);

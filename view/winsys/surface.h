@@ -111,6 +111,16 @@ struct Font {
 
     const Glyph& GlyphFor(char16_t ch) const;
     int TextWidth(std::u16string_view text) const;
+
+    // Each glyph as last drawn whole over one solid colour, blended once:
+    // drawn again in the same colour over the same one, its pixels are
+    // copied. Figures are drawn on one thread, as the windows are.
+    struct Solid {
+        Pixel color = 0;
+        Pixel under = 0;
+        std::vector<Pixel> pixels; // empty until the glyph is drawn so
+    };
+    mutable std::vector<Solid> solid; // by glyph
 };
 
 // A rectangle figure: the outline (when pen is non-null) on logical columns
