@@ -484,6 +484,62 @@ TEST(SurfaceTest, TextBlendsGlyphsAndFillsCellsOnlyWhenOpaque) {
     }
 }
 
+// One font drawing the same glyphs over solid colours and over others in
+// turn, its blended glyphs kept between the draws: every draw is the blend of
+// each mask pixel over what lies under it, channel by channel.
+TEST(SurfaceTest, TextIsTheBlendOfWhatIsUnderItEveryTime) {
+    const auto blend = [](Pixel d, Pixel c, unsigned a) {
+        Pixel out = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const unsigned dc = (d >> shift) & 0xFFu, cc = (c >> shift) & 0xFFu;
+            out |= ((dc * (255 - a) + cc * a + 127) / 255) << shift;
+        }
+        return out | ((a + ((d >> 24) * (255 - a) + 127) / 255) << 24);
+    };
+    struct Case {
+        const char* name;
+        Pixel under;
+        Pixel color;
+        LONG x, y;
+        bool speck; // under the first glyph's coverage 0, one pixel of another colour
+    };
+    const Case cases[] = {
+        {"over orange", kOrange, kBlue, 1, 1, false},
+        {"the same again", kOrange, kBlue, 1, 1, false},
+        {"elsewhere over the same", kOrange, kBlue, 5, 2, false},
+        {"over white", kWhite, kBlue, 1, 1, false},
+        {"in another colour", kWhite, 0xFFFF0000u, 1, 1, false},
+        {"over a speck", kWhite, 0xFFFF0000u, 1, 1, true},
+        {"over orange again", kOrange, kBlue, 1, 1, false},
+        {"over a translucent colour", 0x80FF0000u, kBlue, 2, 1, false},
+        {"clipped", kOrange, kBlue, -1, -2, false},
+    };
+    const Font font = TinyFont();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Make(12, 7, c.under);
+        if (c.speck)
+            s.pixels[std::size_t(c.y + 1) * 12 + std::size_t(c.x + 1)] = kBlue;
+        std::vector<Pixel> expected(s.pixels.begin(), s.pixels.end());
+        LONG pen = c.x;
+        for (char16_t ch : std::u16string_view(u"a\u0101a")) {
+            const Glyph& g = font.GlyphFor(ch);
+            for (int row = 0; row < g.height; ++row)
+                for (int col = 0; col < g.width; ++col) {
+                    const LONG x = pen + g.left + col, y = c.y + g.top + row;
+                    if (x < 0 || x >= 12 || y < 0 || y >= 7)
+                        continue;
+                    Pixel& p = expected[std::size_t(y) * 12 + std::size_t(x)];
+                    p = blend(p, c.color,
+                              font.coverage[g.offset + std::size_t(row * g.width + col)]);
+                }
+            pen += g.advance;
+        }
+        winsys::DrawText(s, font, c.x, c.y, u"a\u0101a", c.color, false, kWhite);
+        EXPECT_TRUE(s.pixels == expected);
+    }
+}
+
 // Bitmaps --------------------------------------------------------------------
 
 TEST(SurfaceTest, BitmapBlendsByItsAlphaRoundedToNearest) {
