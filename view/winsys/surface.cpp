@@ -123,11 +123,8 @@ bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom
 // that callers may add or subtract one at the 32-bit limits. Unmarked: the
 // caller records the fill.
 void FillUnmarked(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
-    if (!Clip(d, left, top, right, bottom))
-        return;
-    const auto count = std::size_t(right - left);
-    for (i64 y = top; y < bottom; ++y)
-        std::fill_n(d.Row(y) + left, count, color);
+    if (Clip(d, left, top, right, bottom))
+        FillBox(d.Data(), d.Width(), {int(left), int(top), int(right), int(bottom)}, color);
 }
 
 void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
@@ -429,8 +426,12 @@ bool CopyOverSolid(SurfaceDrawing& d, const Font& font, std::size_t index, i64 x
         solid.pixels.assign(width * std::size_t(g.height), under);
         BlendRow(solid.pixels.data(), font.coverage.data() + g.offset, solid.pixels.size(), color);
     }
-    for (i64 row = 0; row < g.height; ++row)
-        std::copy_n(solid.pixels.data() + std::size_t(row) * width, width, d.Row(y + row) + x);
+    const Pixel* from = solid.pixels.data();
+    for (i64 row = 0; row < g.height; ++row, from += width) {
+        Pixel* dst = d.Row(y + row) + x;
+        for (std::size_t col = 0; col < width; ++col)
+            dst[col] = from[col];
+    }
     return true;
 }
 
