@@ -24,23 +24,33 @@ i128 FloorDiv(i128 a, i128 b) {
     return q;
 }
 
-// DeviceOf at one scale, for a figure's coordinates. At an integral scale the
-// product is the exact one that DeviceOf rounds, without the cost of its
-// long double floor.
+// DeviceOf at one scale, for a figure's coordinates. A scale of m / 2^n, as
+// 1, 1.25, 1.5 and 2 are, rounds m * x / 2^n by a shift: the exact product
+// that DeviceOf rounds, without the cost of its long double floor.
 class ToDevice {
 public:
-    explicit ToDevice(double scale)
-        : m_scale(scale), m_factor(scale == std::floor(scale) ? i64(scale) : 0) {}
+    explicit ToDevice(double scale) : m_scale(scale) {
+        for (int n = 0; n <= 8; ++n) {
+            const double m = std::ldexp(scale, n);
+            if (m == std::floor(m)) {
+                m_factor = i64(m);
+                m_shift = n;
+                break;
+            }
+        }
+    }
     i64 operator()(i64 logical) const {
-        constexpr i64 kExact = i64(1) << 56;
-        if (m_factor != 0 && logical > -kExact && logical < kExact)
-            return m_factor * logical;
-        return DeviceOf(logical, m_scale);
+        constexpr i64 kExact = i64(1) << 48; // m * x stays within 61 bits
+        if (m_factor == 0 || logical <= -kExact || logical >= kExact)
+            return DeviceOf(logical, m_scale);
+        const i64 half = m_shift > 0 ? i64(1) << (m_shift - 1) : 0;
+        return (m_factor * logical + half) >> m_shift;
     }
 
 private:
     double m_scale;
-    i64 m_factor;
+    i64 m_factor = 0; // 0 when the scale is no such fraction
+    int m_shift = 0;
 };
 
 i128 CeilDiv(i128 a, i128 b) {
