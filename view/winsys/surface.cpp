@@ -194,26 +194,21 @@ void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, const To
             Fill(d, D(l), D(t), D(rt), D(b), *brush);
         return;
     }
+    // Outline and inside cover the whole rectangle, one record for both; an
+    // outline alone records its four sides.
     if (brush) {
-        // Outline and inside cover the whole rectangle: one record for both.
         i64 x0 = D(l), y0 = D(t), x1 = D(rt), y1 = D(b);
         if (!ClipAndMark(d, x0, y0, x1, y1))
             return;
         FillUnmarked(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
-        FillUnmarked(d, D(l), D(t), D(rt), D(t + 1), *pen);
-        if (b - t > 1)
-            FillUnmarked(d, D(l), D(b - 1), D(rt), D(b), *pen);
-        FillUnmarked(d, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
-        if (rt - l > 1)
-            FillUnmarked(d, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
-        return;
     }
-    Fill(d, D(l), D(t), D(rt), D(t + 1), *pen);
+    const auto side = brush ? FillUnmarked : Fill;
+    side(d, D(l), D(t), D(rt), D(t + 1), *pen);
     if (b - t > 1)
-        Fill(d, D(l), D(b - 1), D(rt), D(b), *pen);
-    Fill(d, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
+        side(d, D(l), D(b - 1), D(rt), D(b), *pen);
+    side(d, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
     if (rt - l > 1)
-        Fill(d, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
+        side(d, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
 }
 
 } // namespace
