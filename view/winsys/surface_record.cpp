@@ -36,9 +36,7 @@ void SurfaceRecord::Start(const Background& g, int width, int height) {
     m_width = width;
     m_height = height;
     m_figures.clear();
-    m_figures.reserve(kMaxFigures);
     m_rewritten.clear();
-    m_rewritten.reserve(kMaxFigures);
     m_damageWhole = true;
     m_blockShift = 0;
     while (((std::int64_t(width) - 1) >> m_blockShift) >= 64)
