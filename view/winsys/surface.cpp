@@ -24,12 +24,21 @@ i128 FloorDiv(i128 a, i128 b) {
     return q;
 }
 
+i128 CeilDiv(i128 a, i128 b) {
+    i128 q = a / b;
+    if (a % b != 0 && ((a < 0) == (b < 0)))
+        ++q;
+    return q;
+}
+
 // DeviceOf at one scale, for a figure's coordinates. A scale of m / 2^n, as
 // 1, 1.25, 1.5 and 2 are, rounds m * x / 2^n by a shift: the exact product
 // that DeviceOf rounds, without the cost of its long double floor.
 class ToDevice {
 public:
     explicit ToDevice(double scale) : m_scale(scale) {
+        if (!(scale >= kMinScale && scale <= kMaxScale))
+            return;
         for (int n = 0; n <= 8; ++n) {
             const double m = std::ldexp(scale, n);
             if (m == std::floor(m)) {
@@ -52,13 +61,6 @@ private:
     i64 m_factor = 0; // 0 when the scale is no such fraction
     int m_shift = 0;
 };
-
-i128 CeilDiv(i128 a, i128 b) {
-    i128 q = a / b;
-    if (a % b != 0 && ((a < 0) == (b < 0)))
-        ++q;
-    return q;
-}
 
 } // namespace
 
