@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <utility>
 
+#include "view/winsys/qt/internals/wayland_direct_present.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_shm_display.h"
 #include "view/winsys/qt/qt_shm_presenter.h"
 #include "view/winsys/qt/qt_toolkit_painting.h"
+#include "view/winsys/qt/qt_wayland_presenter.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/trace.h"
 
@@ -21,7 +23,9 @@ PictureOutputFactory::~PictureOutputFactory() = default;
 
 void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
     std::string whyNot;
-    if (PresentFromSharedMemory(view, surface, whyNot)) {
+    if (PresentOnWayland(view, surface, whyNot))
+        return;
+    if (whyNot.empty() && PresentFromSharedMemory(view, surface, whyNot)) {
         ++m_presenters;
         return;
     }
@@ -54,6 +58,26 @@ void PictureOutputFactory::PaintByToolkit(QtClientWidget& view, Surface& surface
 
 std::string PictureOutputFactory::SwitchedOff() {
     return qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") ? "QT_XCB_NO_MITSHM is set" : "";
+}
+
+bool PictureOutputFactory::PresentOnWayland(QtClientWidget& view, Surface& surface,
+                                            std::string& whyNot) {
+#if VELMORA_QT_NEEDS_WAYLAND_DIRECT_PRESENT
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return false;
+    auto picture = internals::WaylandPicture::Open(whyNot);
+    if (picture == nullptr)
+        return false;
+    TRACE(traceAppMsg, 0,
+          "the window's picture goes to the compositor from the program's own buffers");
+    view.SetOutput(std::make_unique<WaylandPresenter>(std::move(picture), view, surface));
+    return true;
+#else
+    (void)view;
+    (void)surface;
+    (void)whyNot;
+    return false;
+#endif
 }
 
 bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface& surface,

@@ -20,12 +20,13 @@ public:
     PictureOutputFactory(const PictureOutputFactory&) = delete;
     PictureOutputFactory& operator=(const PictureOutputFactory&) = delete;
 
-    // Gives the view its output. The X server takes the surface straight
-    // from shared memory on X11 with MIT-SHM, at any scale, unless the
-    // toolkit's own switch against the extension is set (SwitchedOff), and
-    // when the segment can be made and attached and the view's window takes
-    // its pictures. Otherwise the toolkit paints it, and the debug trace
-    // says why.
+    // Gives the view its output. On Wayland the compositor takes the surface
+    // from buffers of the program's own (qt_wayland_presenter.h). The X
+    // server takes the surface straight from shared memory on X11 with
+    // MIT-SHM, at any scale, unless the toolkit's own switch against the
+    // extension is set (SwitchedOff), and when the segment can be made and
+    // attached and the view's window takes its pictures. Otherwise the
+    // toolkit paints it, and the debug trace says why.
     void Choose(QtClientWidget& view, Surface& surface);
     // The view's surface was made again at a new scale: where its output no
     // longer shows it, a segment of the new size not to be had, say, the
@@ -40,6 +41,10 @@ public:
 private:
     // The toolkit paints the view's picture, for the reason given.
     void PaintByToolkit(QtClientWidget& view, Surface& surface, const std::string& whyNot);
+    // On Wayland, the program's own buffers on a subsurface of the window:
+    // false elsewhere, and with the reason where the compositor lacks what
+    // they need.
+    bool PresentOnWayland(QtClientWidget& view, Surface& surface, std::string& whyNot);
     // False, with the reason, when the presenter is not to be had; it may
     // have been given to the view already.
     bool PresentFromSharedMemory(QtClientWidget& view, Surface& surface, std::string& whyNot);

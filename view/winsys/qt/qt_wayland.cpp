@@ -71,6 +71,7 @@ const WaylandCalls* Wayland() {
         };
         find(found.displayFlush, "wl_display_flush");
         find(found.displayRoundtrip, "wl_display_roundtrip");
+        find(found.displayRoundtripQueue, "wl_display_roundtrip_queue");
         find(found.proxyMarshalFlags, "wl_proxy_marshal_flags");
         find(found.proxyGetVersion, "wl_proxy_get_version");
         find(found.displayCreateQueue, "wl_display_create_queue");
@@ -82,6 +83,15 @@ const WaylandCalls* Wayland() {
         find(found.proxyAddListener, "wl_proxy_add_listener");
         find(found.proxyDestroy, "wl_proxy_destroy");
         find(found.pointerInterface, "wl_pointer_interface");
+        find(found.registryInterface, "wl_registry_interface");
+        find(found.compositorInterface, "wl_compositor_interface");
+        find(found.subcompositorInterface, "wl_subcompositor_interface");
+        find(found.shmInterface, "wl_shm_interface");
+        find(found.shmPoolInterface, "wl_shm_pool_interface");
+        find(found.bufferInterface, "wl_buffer_interface");
+        find(found.surfaceInterface, "wl_surface_interface");
+        find(found.subsurfaceInterface, "wl_subsurface_interface");
+        find(found.regionInterface, "wl_region_interface");
         whole = all;
         // The toolkit keeps the library loaded for as long as the program runs.
         dlclose(library);

@@ -15,6 +15,7 @@ wl_display* WaylandDisplay();
 struct WaylandCalls {
     decltype(&wl_display_flush) displayFlush;
     decltype(&wl_display_roundtrip) displayRoundtrip;
+    decltype(&wl_display_roundtrip_queue) displayRoundtripQueue;
     decltype(&wl_proxy_marshal_flags) proxyMarshalFlags;
     decltype(&wl_proxy_get_version) proxyGetVersion;
     decltype(&wl_display_create_queue) displayCreateQueue;
@@ -25,8 +26,17 @@ struct WaylandCalls {
     decltype(&wl_proxy_set_queue) proxySetQueue;
     decltype(&wl_proxy_add_listener) proxyAddListener;
     decltype(&wl_proxy_destroy) proxyDestroy;
-    // The interface of the core protocol's object that the program makes.
+    // The interfaces of the core protocol's objects that the program makes.
     const wl_interface* pointerInterface;
+    const wl_interface* registryInterface;
+    const wl_interface* compositorInterface;
+    const wl_interface* subcompositorInterface;
+    const wl_interface* shmInterface;
+    const wl_interface* shmPoolInterface;
+    const wl_interface* bufferInterface;
+    const wl_interface* surfaceInterface;
+    const wl_interface* subsurfaceInterface;
+    const wl_interface* regionInterface;
 };
 
 // Null while the library is not loaded, as on any platform but Wayland.

@@ -38,3 +38,6 @@
 #define VELMORA_QT_NEEDS_WAYLAND_TITLE_BAR_REPAINT VELMORA_QT_FROM(6, 8)
 // 6.4.2: a release dropped when a popup's grab came after the press; 6.8.2 delivers it.
 #define VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE VELMORA_QT_RANGE(6, 4, 6, 8)
+// 6.4.2, 6.8.2: a picture shown only through the painter and backing store, which copy it,
+// commit the whole window and wake the toolkit's threads each frame.
+#define VELMORA_QT_NEEDS_WAYLAND_DIRECT_PRESENT VELMORA_QT_FROM(6, 4)

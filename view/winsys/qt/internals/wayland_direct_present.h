@@ -1,0 +1,82 @@
+// A window's picture shown on Wayland from shared-memory buffers of the
+// program's own, rather than through the toolkit's painter and backing store,
+// which copy the picture, flush and commit the whole window and wake the
+// toolkit's threads with three compositor events a frame. The buffers go on a
+// subsurface of the window's own surface, which the toolkit names only
+// through its private platform interface; the toolkit keeps drawing its title
+// bar and menu bar on that surface, below the subsurface. The program's
+// objects are on an event queue of its own, which only the main thread
+// dispatches, so the toolkit's threads never call their listeners.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/surface.h"
+
+class QWindow;
+
+namespace winsys::internals {
+
+class WaylandPicture {
+public:
+    static constexpr int kBuffers = 2;
+
+    // The compositor's globals bound on a queue of the program's own; null,
+    // with the reason, where the platform is not Wayland or the compositor
+    // lacks what the picture needs (a compositor of version 4, for the
+    // damage in buffer pixels, a subcompositor, shared memory).
+    static std::unique_ptr<WaylandPicture> Open(std::string& whyNot);
+    // Every object of the program's own goes, and the queue: before the
+    // window's surface does, and before the toolkit's display.
+    ~WaylandPicture();
+    WaylandPicture(const WaylandPicture&) = delete;
+    WaylandPicture& operator=(const WaylandPicture&) = delete;
+
+    // The subsurface on `window`'s surface, made the first time the toolkit
+    // has one: false while it has none yet, or with `whyNot` set when the
+    // toolkit does not name it.
+    bool Attach(QWindow* window, std::string& whyNot);
+    // The window's surface goes, or went: the subsurface and the buffers go
+    // with it, and the next Attach makes them anew.
+    void Detach();
+    bool Attached() const;
+
+    // Puts the picture's top-left at `origin`, in device pixels of the
+    // window's content, at a whole scale. Takes effect as the toolkit next
+    // commits the window's surface; true when it moved.
+    bool Place(const QWindow& window, int originX, int originY, int scale);
+    // Two buffers of width x height pixels shown at `scale`, made anew when
+    // any of the three changes: true then, and their pixels are unknown.
+    bool Size(int width, int height, int scale, std::string& whyNot);
+
+    // Reads what the compositor has sent since: which buffers it released.
+    void Read();
+    // A buffer the compositor does not read, or -1.
+    int FreeBuffer() const;
+    Pixel* Pixels(int buffer) const;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Shows the buffer, with the rectangles that changed since the last
+    // buffer shown, in its own pixels.
+    void Show(int buffer, std::span<const PixelRect> damage);
+
+private:
+    struct Objects;
+    WaylandPicture();
+    void FreeBuffers();
+
+    std::unique_ptr<Objects> m_objects;
+    int m_width = 0;
+    int m_height = 0;
+    int m_scale = 0;
+    int m_placeX = 0;
+    int m_placeY = 0;
+    bool m_placed = false;
+};
+
+} // namespace winsys::internals
