@@ -8,7 +8,7 @@ from .hold import scenario_about_held, scenario_close_held, scenario_hold_about,
 from .keyboard import scenario_keys, scenario_keys_space_tab
 from .monitors import scenario_monitors
 from .placement import scenario_placement
-from .present import scenario_present
+from .present import scenario_present, scenario_present_held
 from .scale import scenario_scale
 from .start import scenario_access_slow_bus, scenario_arguments, scenario_silent_bus
 from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twins, scenario_typeahead
@@ -20,6 +20,7 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
              "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
+             "present_held": scenario_present_held,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
              "scale": scenario_scale, "box_keys": scenario_box_keys, "box_keys_wm": scenario_box_keys,

@@ -2,13 +2,15 @@
 painted by the toolkit where that cannot be."""
 
 import re
+import time
 
 from ..checks import check
 from ..frames import check_first_frame, check_frame_at_scale, check_frame_outline, with_focus_mark
-from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X
-from ..pixels import changed_area, device, logical_view, overlaps
-from ..scene import move_x, only, steps_shown
+from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X, TICK
+from ..pixels import Image, changed_area, device, logical_view, overlaps
+from ..scene import move_x, only, steps_matching, steps_shown
 from ..session import OverTcp, Session
+from ..wayland import protocol_text
 from .about_box import close_about, open_about
 
 
@@ -113,3 +115,123 @@ def scenario_present(s):
     finally:
         if reference is not None:
             reference.close()
+
+
+# What the program's own surface and the toolkit's window surface send while
+# the picture goes straight to the compositor (the protocol log, wayland.py).
+SUBSURFACE = re.compile(r"-> wl_subcompositor@\d+\.get_subsurface\(new id wl_subsurface@\d+, "
+                        r"wl_surface@(\d+), wl_surface@(\d+)\)")
+
+
+def pictures_by_steps(binary, name, most):
+    """The pictures of n steps of plus x that a copy on X11, presenting from
+    shared memory, shows while the button is held, by n: read as often as
+    the screen can be until the cube has made `most` steps, so that few
+    numbers are missed."""
+    reference = Session(binary, name)
+    try:
+        reference.start_server()
+        reference.start_app()
+        main = reference.dismiss_hint(reference.hint_box())
+        check_presenter(reference)
+        found = {0: reference.steady_picture()}
+        start = reference.press(*PLUS_X)
+        while max(found) < most and time.monotonic() - start < 3 * most * TICK:
+            pic = reference.picture()
+            n = only(steps_matching(pic, [], move_x, 10, most=2 * most), "plus x on X11")
+            found.setdefault(n, pic)
+        reference.release()
+        reference.key(main, "Escape")
+        reference.expect_exit("Escape on the main window")
+        return found
+    finally:
+        reference.close()
+
+
+def with_rectangle_of(pic, other, area):
+    """The picture with the rectangle (x, y, width, height) taken from another."""
+    x, y, w, h = area
+    rgb = bytearray(pic.rgb)
+    for row in range(y, y + h):
+        at = slice(3 * (row * pic.width + x), 3 * (row * pic.width + x + w))
+        rgb[at] = other.rgb[at]
+    return Image(pic.width, pic.height, bytes(rgb))
+
+
+def scenario_present_held(s):
+    # On Wayland the picture goes to the compositor from the program's own
+    # buffers, and the debug trace says so. Held, the button moves the cube a
+    # step a tick: every picture read meanwhile is the whole picture of the
+    # steps it shows, pixel for pixel as the copy on X11 presents it, with
+    # no rectangle of an older frame left in either buffer; the program's
+    # own surface takes a commit a tick, with the damage of what changed,
+    # and the toolkit's window surface none.
+    most = 16
+    want = pictures_by_steps(s.binary, s.name, most)
+    check(len(want) > most * 3 // 4, "the copy on X11 showed only the steps %s" % sorted(want))
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.move_pointer(*s.point_outside(main))
+    first = s.steady_picture()
+    check_first_frame(first)
+    # The toolkit renders the labels' font for the two platforms a little
+    # apart; the labels lie in the panel, above the x axis and left of the y
+    # axis, where moving along x never takes the cube.
+    labels = changed_area(want[0], first)
+    if labels is not None:
+        x, y, w, h = labels
+        check(x + w <= PICTURE_W // 2 and y + h <= PICTURE_H // 2,
+              "the first frame differs from that of the copy on X11 in the rectangle %s, outside "
+              "the panel" % (labels,))
+        want = {n: with_rectangle_of(pic, first, labels) for n, pic in want.items()}
+    said = re.findall(r"the window's picture goes to the compositor from the program's own buffers",
+                      s.program_output())
+    check(len(said) == 1, "the trace says %d times that the picture goes from the program's own "
+          "buffers" % len(said))
+    check_presenter(s)
+
+    log_before = len(s.read_log(s.app_log))
+    start = s.press(*PLUS_X)
+    seen = []
+    while time.monotonic() - start < HOLD:
+        pic = s.picture()
+        found = steps_matching(pic, [], move_x, 10, most=most)
+        check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
+        n = found[0]
+        check(n not in want or pic == want[n], "the picture read during the hold that shows %d steps "
+              "differs from the whole picture of them in the rectangle %s" % (n, changed_area(want[n], pic)))
+        check_frame_outline(pic)
+        seen.append(n)
+    s.release()
+    log = protocol_text(s.read_log(s.app_log))
+    held = log[log_before:]
+    s.move_pointer(*s.point_outside(main))
+    moved = s.after_release()
+    n = only(steps_matching(moved, [], move_x, 10, most=most), "plus x")
+    check(n not in want or moved == want[n], "the picture after the hold differs from the whole picture of its %d "
+          "steps in the rectangle %s" % (n, changed_area(want[n], moved)))
+    shown = sorted(set(seen))
+    compared = sorted(set(shown) & set(want))
+    check(len(compared) >= 4, "the pictures read during the hold showed the steps %s, of which the "
+          "copy on X11 showed only %s" % (shown, compared))
+    print("plus x held: %d pictures read showed the steps %s, each the whole picture of them as the "
+          "copy on X11 showed %s; %d steps after the release" % (len(seen), shown, compared, n))
+
+    made = SUBSURFACE.findall(log)
+    check(len(made) == 1, "the program made %d subsurfaces" % len(made))
+    own, window = made[0]
+    commits = re.findall(r"-> wl_surface@%s\.commit\(\)" % own, held)
+    damage = [tuple(map(int, d)) for d in
+              re.findall(r"-> wl_surface@%s\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\)" % own, held)]
+    whole = (0, 0, PICTURE_W * s.SCALE, PICTURE_H * s.SCALE)
+    check(len(commits) >= len(shown), "the program's own surface took %d commits during the hold, "
+          "which showed %d numbers of steps" % (len(commits), len(shown)))
+    check(damage and whole not in damage,
+          "the commits during the hold did not damage only what changed: %s" % damage[:8])
+    toolkit = re.findall(r"-> wl_surface@%s\.commit\(\)" % window, held)
+    check(not toolkit, "the toolkit committed the window's surface %d times during the hold"
+          % len(toolkit))
+    print("during the hold: %d commits of the program's own surface, damaging %d rectangles, "
+          "none of the window's" % (len(commits), len(damage)))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
