@@ -224,8 +224,11 @@ def scenario_present_held(s):
     damage = [tuple(map(int, d)) for d in
               re.findall(r"-> wl_surface@%s\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\)" % own, held)]
     whole = (0, 0, PICTURE_W * s.SCALE, PICTURE_H * s.SCALE)
-    check(len(commits) >= len(shown), "the program's own surface took %d commits during the hold, "
-          "which showed %d numbers of steps" % (len(commits), len(shown)))
+    # Each number of steps that a picture read showed after the first took a
+    # commit of its own.
+    moves = len([n for n in shown if n > 0])
+    check(len(commits) >= moves, "the program's own surface took %d commits during the hold, which "
+          "showed %d numbers of steps after the first" % (len(commits), moves))
     check(damage and whole not in damage,
           "the commits during the hold did not damage only what changed: %s" % damage[:8])
     toolkit = re.findall(r"-> wl_surface@%s\.commit\(\)" % window, held)
