@@ -1,7 +1,8 @@
 // The Wayland presenter's record of what a buffer lacks and what the
-// compositor has not been shown: rectangles gathered over frames, their
-// bounds once there are too many, and everything for a buffer whose pixels
-// are unknown, which later rectangles add nothing to.
+// compositor has not been shown: rectangles gathered over frames, each once
+// and none inside another, their bounds once there are too many, and
+// everything for a buffer whose pixels are unknown, which later rectangles
+// add nothing to.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -59,6 +60,22 @@ TEST(WaylandDamageTest, GathersFramesUntilTheyAreTooManyAndThenTheirBounds) {
          false,
          {{{1, 1, 2, 2}}, {{7, 7, 9, 9}}},
          {{1, 1, 2, 2}, {7, 7, 9, 9}}},
+        {"the same rectangle in two frames, once",
+         false,
+         {{{1, 1, 5, 5}}, {{1, 1, 5, 5}}},
+         {{1, 1, 5, 5}}},
+        {"one inside an earlier one adds nothing",
+         false,
+         {{{0, 0, 10, 10}}, {{2, 2, 4, 4}}},
+         {{0, 0, 10, 10}}},
+        {"one around earlier ones takes their place",
+         false,
+         {{{2, 2, 4, 4}, {20, 0, 21, 1}, {5, 5, 6, 6}}, {{0, 0, 10, 10}}},
+         {{20, 0, 21, 1}, {0, 0, 10, 10}}},
+        {"overlapping ones both kept",
+         false,
+         {{{0, 0, 4, 4}}, {{2, 2, 6, 6}}},
+         {{0, 0, 4, 4}, {2, 2, 6, 6}}},
         {"two whole frames of rectangles fill it", false, {full, more}, both},
         {"one more gives the bounds of all",
          false,

@@ -53,6 +53,19 @@ void DamageList::Add(const SurfaceDamage& damage) {
 void DamageList::Add(const PixelRect& rect) {
     if (m_whole || rect.left >= rect.right || rect.top >= rect.bottom)
         return;
+    const auto inside = [](const PixelRect& a, const PixelRect& b) {
+        return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+    };
+    // The frames before rewrote mostly the same blocks: a rectangle is
+    // copied once, however many frames it changed in.
+    int kept = 0;
+    for (int i = 0; i < m_count; ++i) {
+        if (inside(rect, m_rects[std::size_t(i)]))
+            return;
+        if (!inside(m_rects[std::size_t(i)], rect))
+            m_rects[std::size_t(kept++)] = m_rects[std::size_t(i)];
+    }
+    m_count = kept;
     if (m_count < kMaxRects) {
         m_rects[std::size_t(m_count++)] = rect;
         return;

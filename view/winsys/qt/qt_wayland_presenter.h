@@ -29,7 +29,8 @@ class WaylandPicture;
 }
 class QtClientWidget;
 
-// Rectangles of pixels gathered over frames: up to a limit, then their bounds.
+// Rectangles of pixels gathered over frames, none inside another: up to a
+// limit, then their bounds.
 class DamageList {
 public:
     static constexpr int kMaxRects = 2 * SurfaceDamage::kMaxRects;

@@ -198,18 +198,21 @@ def scenario_present_held(s):
         found = steps_matching(pic, [], move_x, 10, most=most)
         check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
         n = found[0]
-        check(n not in want or pic == want[n], "the picture read during the hold that shows %d steps "
-              "differs from the whole picture of them in the rectangle %s" % (n, changed_area(want[n], pic)))
+        if n in want:
+            check(pic == want[n], "the picture read during the hold that shows %d steps differs from "
+                  "the whole picture of them in the rectangle %s" % (n, changed_area(want[n], pic)))
         check_frame_outline(pic)
         seen.append(n)
     s.release()
-    log = protocol_text(s.read_log(s.app_log))
-    held = log[log_before:]
+    # Sliced before it is read as libwayland 1.21 wrote it, which changes its length.
+    held = protocol_text(s.read_log(s.app_log)[log_before:])
     s.move_pointer(*s.point_outside(main))
     moved = s.after_release()
     n = only(steps_matching(moved, [], move_x, 10, most=most), "plus x")
-    check(n not in want or moved == want[n], "the picture after the hold differs from the whole picture of its %d "
-          "steps in the rectangle %s" % (n, changed_area(want[n], moved)))
+    if n in want:
+        check(moved == want[n], "the picture after the hold differs from the whole picture of its "
+              "%d steps in the rectangle %s" % (n, changed_area(want[n], moved)))
+
     shown = sorted(set(seen))
     compared = sorted(set(shown) & set(want))
     check(len(compared) >= 4, "the pictures read during the hold showed the steps %s, of which the "
@@ -217,8 +220,10 @@ def scenario_present_held(s):
     print("plus x held: %d pictures read showed the steps %s, each the whole picture of them as the "
           "copy on X11 showed %s; %d steps after the release" % (len(seen), shown, compared, n))
 
+    log = protocol_text(s.read_log(s.app_log))
     made = SUBSURFACE.findall(log)
-    check(len(made) == 1, "the program made %d subsurfaces" % len(made))
+    check(len(made) == 1, "the program made %d subsurfaces, by the %d lines of its protocol log"
+          % (len(made), log.count("\n")))
     own, window = made[0]
     commits = re.findall(r"-> wl_surface@%s\.commit\(\)" % own, held)
     damage = [tuple(map(int, d)) for d in
