@@ -2,7 +2,8 @@
 """End-to-end runs of the real velmora program.
 
     run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-over-tcp|
-                                            x11-with-qt-xcb-no-mitshm|x11-at-scale-2|...]
+                                            x11-with-qt-xcb-no-mitshm|x11-at-scale-2|
+                                            wayland-at-scale-2|...]
 
 The scenarios are the functions named in SCENARIOS in
 velmora_e2e/scenarios/__init__.py; run without arguments, the script lists
@@ -23,7 +24,7 @@ from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
 from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleTwo, AtXftDpi144, OverTcp, Session,
                                  OnTwoMonitors, OnTwoMonitorsWithSmallFiles, WithoutSharedMemory,
                                  WithoutTheToolkitsSharedMemory, on_screen)
-from velmora_e2e.wayland import WaylandSession
+from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
@@ -31,13 +32,15 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-at-xft-dpi-144": AtXftDpi144, "x11-640x480": on_screen(640, 480),
              "x11-1366x768-at-1.5": on_screen(1366, 768, Fraction(3, 2)),
              "x11-800x600-at-1.5": on_screen(800, 600, Fraction(3, 2)), "x11-two-monitors": OnTwoMonitors,
-             "x11-two-monitors-small-files": OnTwoMonitorsWithSmallFiles}
+             "x11-two-monitors-small-files": OnTwoMonitorsWithSmallFiles,
+             "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
                  "x11-at-scale-1.5", "x11-640x480", "x11-1366x768-at-1.5", "x11-800x600-at-1.5"):
     TOOLS[platform] = TOOLS["x11"]
 TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
+TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 

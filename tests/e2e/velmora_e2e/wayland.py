@@ -23,6 +23,7 @@ import os
 import re
 import struct
 import subprocess
+from fractions import Fraction
 
 from .checks import check, deadline_loop
 from .processes import die_with_parent, kill_all, log_file
@@ -208,7 +209,7 @@ class WaylandSession(Session):
         # Keys go to the X window with the focus: weston's, from now on.
         self.xdotool("windowfocus", "--sync", window)
         self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
-        self.app_env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        self.app_env.update(self.APP_ENV, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
         # A sanitized build takes whole allocation stacks, through the system
         # libraries, so that the leak suppressions can name them.
         self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
@@ -314,6 +315,21 @@ class WaylandSession(Session):
             other.kill()
             other.wait()
         deadline_loop(10, "the window to take the focus back", lambda: self.has_focus(window))
+
+
+class WaylandAtScaleTwo(WaylandSession):
+    """The program on weston with the toolkit scaling it by 2 itself: its
+    windows' surfaces and their buffers have as many pixels as the picture."""
+
+    APP_ENV = {"QT_SCALE_FACTOR": "2"}
+    SCALE = 2
+
+
+class WaylandAtScaleOneAndAHalf(WaylandSession):
+    """As WaylandAtScaleTwo, by 1.5."""
+
+    APP_ENV = {"QT_SCALE_FACTOR": "1.5"}
+    SCALE = Fraction(3, 2)
 
 
 # Every cursor the toolkit or weston's desktop may ask a theme for.

@@ -7,7 +7,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -36,12 +35,6 @@ protected:
 private:
     std::function<void()> m_hidden;
 };
-
-// The scale as a whole number of device pixels per logical one, or 0.
-int WholeScale(double scale) {
-    const double rounded = std::round(scale);
-    return rounded >= 1 && rounded == scale ? int(rounded) : 0;
-}
 
 } // namespace
 
@@ -116,24 +109,28 @@ void WaylandPresenter::Lost() {
     m_pending = false;
 }
 
+bool WaylandPresenter::Unfit(const std::string& why) {
+    if (why != m_unfit)
+        TRACE(traceAppMsg, 0, "the toolkit paints the window's picture: " + why);
+    m_unfit = why;
+    if (m_picture->Attached()) {
+        Lost();
+        m_view.update();
+    }
+    return false;
+}
+
 bool WaylandPresenter::Direct() {
     if (m_picture == nullptr)
         return false;
-    const int scale = WholeScale(m_surface.scale);
-    if (scale == 0) {
-        if (!m_saidScale)
-            TRACE(traceAppMsg, 0,
-                  "the toolkit paints the window's picture: its scale " +
-                      std::to_string(m_surface.scale) + " is not a whole number");
-        m_saidScale = true;
-        if (m_picture->Attached()) {
-            Lost();
-            m_view.update();
-        }
-        return false;
-    }
     QWidget* top = m_view.window();
     QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
+    if (window == nullptr || window->handle() == nullptr)
+        return false;
+    const int scale = internals::WaylandPicture::BufferScale(*window);
+    if (scale == 0 || m_surface.width % scale != 0 || m_surface.height % scale != 0)
+        return Unfit("the compositor's scale of the window leaves the picture across the "
+                     "pixels of the window's surface");
     std::string whyNot;
     if (!m_picture->Attached()) {
         if (!m_picture->Attach(window, whyNot)) {
@@ -144,6 +141,11 @@ bool WaylandPresenter::Direct() {
         if (m_hideWatch.isNull())
             m_hideWatch = new HideWatch(*window, [this] { Lost(); });
     }
+    // A new place shows once the toolkit commits the window's surface.
+    const QPoint origin = m_view.PictureOrigin();
+    bool moved = false;
+    if (!m_picture->Place(*window, origin.x(), origin.y(), scale, moved))
+        return Unfit("the picture's corner falls inside a pixel of the window's surface");
     if (m_picture->Size(m_surface.width, m_surface.height, scale, whyNot)) {
         for (DamageList& missing : m_missing)
             missing.All(m_surface.width, m_surface.height);
@@ -152,9 +154,8 @@ bool WaylandPresenter::Direct() {
         GiveUp(whyNot);
         return false;
     }
-    // A new place shows once the toolkit commits the window's surface.
-    const QPoint origin = m_view.PictureOrigin();
-    if (m_picture->Place(*window, origin.x(), origin.y(), scale))
+    m_unfit.clear();
+    if (moved)
         m_view.update();
     return true;
 }

@@ -4,8 +4,9 @@
 // released, and one commit of them as its damage. The surface stays on the
 // heap, so drawing never waits for the compositor: with neither buffer
 // released, the frame waits until one is. Where the window's surface cannot
-// be had, or at a scale that is not a whole number, the toolkit paints the
-// picture instead, and the debug trace says why.
+// be had, or where the compositor's scale of the window is not a whole number
+// (the toolkit's own scaling, QT_SCALE_FACTOR, is any), the toolkit paints
+// the picture instead, and the debug trace says why.
 #pragma once
 
 #include <QMetaObject>
@@ -72,6 +73,10 @@ private:
     bool Direct();
     // For good: the toolkit paints from now on.
     void GiveUp(const std::string& why);
+    // For now, as at a scale that leaves the picture's pixels across those
+    // of the window's surface: the toolkit paints until the window fits
+    // again. Said once for each new reason.
+    bool Unfit(const std::string& why);
     // The surface's changes into a released buffer, shown; kept pending
     // while neither is released.
     void ShowFrame();
@@ -86,7 +91,7 @@ private:
     std::array<DamageList, 2> m_missing;
     DamageList m_unshown;
     bool m_pending = false;
-    bool m_saidScale = false;
+    std::string m_unfit;
     // Drains the program's queue as the event loop goes idle, for a frame
     // that waits for a buffer.
     QMetaObject::Connection m_drain;

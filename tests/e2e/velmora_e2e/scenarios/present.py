@@ -123,12 +123,13 @@ SUBSURFACE = re.compile(r"-> wl_subcompositor@\d+\.get_subsurface\(new id wl_sub
                         r"wl_surface@(\d+), wl_surface@(\d+)\)")
 
 
-def pictures_by_steps(binary, name, most):
-    """The pictures of n steps of plus x that a copy on X11, presenting from
-    shared memory, shows while the button is held, by n: read as often as
-    the screen can be until the cube has made `most` steps, so that few
-    numbers are missed."""
-    reference = Session(binary, name)
+def pictures_by_steps(s, most):
+    """The pictures of n steps of plus x that a copy on X11 at the session's
+    scale shows while the button is held, by n: read as often as the screen
+    can be until the cube has made `most` steps, so that few numbers are
+    missed."""
+    on_x11 = type("OnX11", (Session,), {"APP_ENV": s.APP_ENV, "SCALE": s.SCALE})
+    reference = on_x11(s.binary, s.name)
     try:
         reference.start_server()
         reference.start_app()
@@ -138,7 +139,8 @@ def pictures_by_steps(binary, name, most):
         start = reference.press(*PLUS_X)
         while max(found) < most and time.monotonic() - start < 3 * most * TICK:
             pic = reference.picture()
-            n = only(steps_matching(pic, [], move_x, 10, most=2 * most), "plus x on X11")
+            n = only(steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=2 * most),
+                     "plus x on X11")
             found.setdefault(n, pic)
         reference.release()
         reference.key(main, "Escape")
@@ -167,20 +169,23 @@ def scenario_present_held(s):
     # own surface takes a commit a tick, with the damage of what changed,
     # and the toolkit's window surface none.
     most = 16
-    want = pictures_by_steps(s.binary, s.name, most)
+    want = pictures_by_steps(s, most)
     check(len(want) > most * 3 // 4, "the copy on X11 showed only the steps %s" % sorted(want))
     s.start_app()
     main = s.dismiss_hint(s.hint_box())
     s.move_pointer(*s.point_outside(main))
     first = s.steady_picture()
-    check_first_frame(first)
+    if s.SCALE == 1:
+        check_first_frame(first)
+    else:
+        check_frame_at_scale(first, s.SCALE)
     # The toolkit renders the labels' font for the two platforms a little
     # apart; the labels lie in the panel, above the x axis and left of the y
     # axis, where moving along x never takes the cube.
     labels = changed_area(want[0], first)
     if labels is not None:
         x, y, w, h = labels
-        check(x + w <= PICTURE_W // 2 and y + h <= PICTURE_H // 2,
+        check(x + w <= device(PICTURE_W // 2, s.SCALE) and y + h <= device(PICTURE_H // 2, s.SCALE),
               "the first frame differs from that of the copy on X11 in the rectangle %s, outside "
               "the panel" % (labels,))
         want = {n: with_rectangle_of(pic, first, labels) for n, pic in want.items()}
@@ -195,20 +200,20 @@ def scenario_present_held(s):
     seen = []
     while time.monotonic() - start < HOLD:
         pic = s.picture()
-        found = steps_matching(pic, [], move_x, 10, most=most)
+        found = steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=most)
         check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
         n = found[0]
         if n in want:
             check(pic == want[n], "the picture read during the hold that shows %d steps differs from "
                   "the whole picture of them in the rectangle %s" % (n, changed_area(want[n], pic)))
-        check_frame_outline(pic)
+        check_frame_outline(logical_view(pic, s.SCALE))
         seen.append(n)
     s.release()
     # Sliced before it is read as libwayland 1.21 wrote it, which changes its length.
     held = protocol_text(s.read_log(s.app_log)[log_before:])
     s.move_pointer(*s.point_outside(main))
     moved = s.after_release()
-    n = only(steps_matching(moved, [], move_x, 10, most=most), "plus x")
+    n = only(steps_matching(logical_view(moved, s.SCALE), [], move_x, 10, most=most), "plus x")
     if n in want:
         check(moved == want[n], "the picture after the hold differs from the whole picture of its "
               "%d steps in the rectangle %s" % (n, changed_area(want[n], moved)))
@@ -228,7 +233,7 @@ def scenario_present_held(s):
     commits = re.findall(r"-> wl_surface@%s\.commit\(\)" % own, held)
     damage = [tuple(map(int, d)) for d in
               re.findall(r"-> wl_surface@%s\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\)" % own, held)]
-    whole = (0, 0, PICTURE_W * s.SCALE, PICTURE_H * s.SCALE)
+    whole = (0, 0, device(PICTURE_W, s.SCALE), device(PICTURE_H, s.SCALE))
     # Each number of steps that a picture read showed after the first took a
     # commit of its own.
     moves = len([n for n in shown if n > 0])

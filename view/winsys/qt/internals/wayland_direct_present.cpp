@@ -7,12 +7,14 @@
 #include <QMargins>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -260,16 +262,30 @@ void WaylandPicture::Detach() {
     m_placed = false;
 }
 
-bool WaylandPicture::Place(const QWindow& window, int originX, int originY, int scale) {
-    if (!Attached() || scale <= 0)
+int WaylandPicture::BufferScale(const QWindow& window) {
+    const QPlatformWindow* platform = window.handle();
+    if (platform == nullptr)
+        return 0;
+    const qreal scale = platform->devicePixelRatio();
+    const qreal whole = std::round(scale);
+    return whole >= 1 && whole == scale ? int(whole) : 0;
+}
+
+bool WaylandPicture::Place(const QWindow& window, int originX, int originY, int scale,
+                           bool& moved) {
+    moved = false;
+    const QPlatformWindow* platform = window.handle();
+    if (!Attached() || scale <= 0 || platform == nullptr || originX % scale != 0 ||
+        originY % scale != 0)
         return false;
     // The window's surface holds the toolkit's own title bar around its
-    // content, in logical pixels.
-    const QMargins frame = window.frameMargins();
+    // content; the platform window's geometry is in the surface's pixels.
+    const QMargins frame = platform->frameMargins();
     const int x = frame.left() + originX / scale;
     const int y = frame.top() + originY / scale;
     if (m_placed && x == m_placeX && y == m_placeY)
-        return false;
+        return true;
+    moved = true;
     Objects& o = *m_objects;
     o.Send(o.subsurface, WL_SUBSURFACE_SET_POSITION, x, y);
     m_placeX = x;

@@ -45,10 +45,15 @@ public:
     void Detach();
     bool Attached() const;
 
+    // The window's buffer pixels per pixel of its surface: the compositor's
+    // scale, without the toolkit's own scaling of what it draws; 0 where it
+    // is not a whole number. The surface's device pixels are buffer pixels.
+    static int BufferScale(const QWindow& window);
     // Puts the picture's top-left at `origin`, in device pixels of the
-    // window's content, at a whole scale. Takes effect as the toolkit next
-    // commits the window's surface; true when it moved.
-    bool Place(const QWindow& window, int originX, int originY, int scale);
+    // window's content, at the window's whole buffer scale: false where the
+    // origin falls inside one of its surface's pixels. Takes effect as the
+    // toolkit next commits the window's surface; `moved` says it moved.
+    bool Place(const QWindow& window, int originX, int originY, int scale, bool& moved);
     // Two buffers of width x height pixels shown at `scale`, made anew when
     // any of the three changes: true then, and their pixels are unknown.
     bool Size(int width, int height, int scale, std::string& whyNot);
