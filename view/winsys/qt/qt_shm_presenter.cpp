@@ -7,25 +7,15 @@
 #include <xcb/xcb.h>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
+#include "view/winsys/qt/qt_shared_memory.h"
 #include "view/winsys/qt/qt_shm_display.h"
 #include "view/winsys/surface.h"
 
 namespace winsys {
-namespace {
-
-// A failed system call, by its name and errno's text.
-std::string CallFailed(const char* call) {
-    return std::string(call) + ": " + std::strerror(errno);
-}
-
-} // namespace
 
 ShmPresenter::~ShmPresenter() {
     if (m_surface.pixels.Memory() == this)
@@ -60,22 +50,10 @@ Pixel* ShmPresenter::Allocate(std::size_t count) {
         return nullptr;
     }
     const std::size_t bytes = count * sizeof(Pixel);
-    const int fd = memfd_create("velmora-surface", MFD_CLOEXEC);
-    if (fd < 0) {
-        m_whyNot = "cannot create the shared memory (" + CallFailed("memfd_create") + ")";
+    int fd = -1;
+    void* mapped = MapSharedMemory("velmora-surface", bytes, fd, m_whyNot);
+    if (mapped == nullptr)
         return nullptr;
-    }
-    if (ftruncate(fd, off_t(bytes)) != 0) {
-        m_whyNot = "cannot size the shared memory (" + CallFailed("ftruncate") + ")";
-        close(fd);
-        return nullptr;
-    }
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        m_whyNot = "cannot map the shared memory (" + CallFailed("mmap") + ")";
-        close(fd);
-        return nullptr;
-    }
     // The library sends the descriptor with the request and closes it. The
     // server only reads the segment.
     const std::uint32_t segment = xcb_generate_id(c);

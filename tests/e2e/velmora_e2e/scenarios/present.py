@@ -45,6 +45,22 @@ def shows(s, what, want):
                            lambda pic: "differs from it in the rectangle %s" % (changed_area(want, pic),))
 
 
+def first_frame(s):
+    """Starts the program and checks its first frame: returns the main
+    window and the picture. The pointer waits outside the window, so that
+    the cursor's image, which is larger at scale 2, never covers the
+    picture."""
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.move_pointer(*s.point_outside(main))
+    first = s.steady_picture()
+    if s.SCALE == 1:
+        check_first_frame(first)
+    else:
+        check_frame_at_scale(first, s.SCALE)
+    return main, first
+
+
 def scenario_present(s):
     # What the screen shows is the surface at every turn: the first frame,
     # the frame with the focus mark, the frame a hold left, and that frame
@@ -57,16 +73,7 @@ def scenario_present(s):
     # the focus mark on the device pixels of its logical ones.
     reference = Session(s.binary, s.name) if s.FALLBACK is not None and s.SCALE == 1 else None
     try:
-        s.start_app()
-        main = s.dismiss_hint(s.hint_box())
-        # The pointer waits outside the window, so that the cursor's image,
-        # which is larger at scale 2, never covers the picture.
-        s.move_pointer(*s.point_outside(main))
-        first = s.steady_picture()
-        if s.SCALE == 1:
-            check_first_frame(first)
-        else:
-            check_frame_at_scale(first, s.SCALE)
+        main, first = first_frame(s)
         why = check_presenter(s)
         check_connections(s, "with its first frame shown")
         s.key(main, "Tab")
@@ -171,14 +178,7 @@ def scenario_present_held(s):
     most = 16
     want = pictures_by_steps(s, most)
     check(len(want) > most * 3 // 4, "the copy on X11 showed only the steps %s" % sorted(want))
-    s.start_app()
-    main = s.dismiss_hint(s.hint_box())
-    s.move_pointer(*s.point_outside(main))
-    first = s.steady_picture()
-    if s.SCALE == 1:
-        check_first_frame(first)
-    else:
-        check_frame_at_scale(first, s.SCALE)
+    main, first = first_frame(s)
     # The toolkit renders the labels' font for the two platforms a little
     # apart; the labels lie in the panel, above the x axis and left of the y
     # axis, where moving along x never takes the cube.

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +23,7 @@
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/probe.h"
+#include "view/winsys/qt/qt_shared_memory.h"
 #include "view/winsys/qt/qt_wayland.h"
 
 namespace winsys::internals {
@@ -78,10 +78,6 @@ wl_proxy* WindowSurface(QWindow* window) {
         return nullptr;
     return static_cast<wl_proxy*>(
         native->nativeResourceForWindow(QByteArrayLiteral("surface"), window));
-}
-
-std::string CallFailed(const char* call) {
-    return std::string(call) + ": " + std::strerror(errno);
 }
 
 } // namespace
@@ -322,22 +318,10 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
         return false;
     }
     const std::size_t bytes = one * kBuffers;
-    const int fd = memfd_create("velmora-picture", MFD_CLOEXEC);
-    if (fd < 0) {
-        whyNot = "cannot create the shared memory (" + CallFailed("memfd_create") + ")";
+    int fd = -1;
+    void* mapped = MapSharedMemory("velmora-picture", bytes, fd, whyNot);
+    if (mapped == nullptr)
         return false;
-    }
-    if (ftruncate(fd, off_t(bytes)) != 0) {
-        whyNot = "cannot size the shared memory (" + CallFailed("ftruncate") + ")";
-        close(fd);
-        return false;
-    }
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED) {
-        whyNot = "cannot map the shared memory (" + CallFailed("mmap") + ")";
-        close(fd);
-        return false;
-    }
     // The library sends a copy of the descriptor with the request.
     o.pool =
         o.Make(o.shm, WL_SHM_CREATE_POOL, o.wayland->shmPoolInterface, fd, std::int32_t(bytes));
