@@ -163,11 +163,11 @@ class Session(Screen, Input, AccessibilityBus):
         return self.read_log(self.app_log)
 
     def read_log(self, f):
-        # The child's writes go to the end of the file even while this read
-        # has moved the offset they share (log_file opens for appending).
-        f.flush()
-        f.seek(0)
-        return f.read()
+        # At offsets of its own: reading back through the file object, whose
+        # offset the child's appends move, now and then gives nothing. The
+        # descriptor still reads the file once the session has removed it.
+        fd = f.fileno()
+        return os.pread(fd, os.fstat(fd).st_size, 0).decode(errors="replace")
 
     # --- tools
 

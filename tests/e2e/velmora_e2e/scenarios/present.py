@@ -143,13 +143,16 @@ def pictures_by_steps(s, most):
         main = reference.dismiss_hint(reference.hint_box())
         check_presenter(reference)
         found = {0: reference.steady_picture()}
+        # Read now, told apart once the button is up.
+        read = []
         start = reference.press(*PLUS_X)
-        while max(found) < most and time.monotonic() - start < 3 * most * TICK:
-            pic = reference.picture()
+        while time.monotonic() - start < (most + 0.5) * TICK:
+            read.append(reference.picture())
+        reference.release()
+        for pic in read:
             n = only(steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=2 * most),
                      "plus x on X11")
             found.setdefault(n, pic)
-        reference.release()
         reference.key(main, "Escape")
         reference.expect_exit("Escape on the main window")
         return found
@@ -197,9 +200,14 @@ def scenario_present_held(s):
 
     log_before = len(s.read_log(s.app_log))
     start = s.press(*PLUS_X)
-    seen = []
+    read = []
     while time.monotonic() - start < HOLD:
-        pic = s.picture()
+        read.append(s.picture())
+    s.release()
+    # Sliced before it is read as libwayland 1.21 wrote it, which changes its length.
+    held = protocol_text(s.read_log(s.app_log)[log_before:])
+    seen = []
+    for pic in read:
         found = steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=most)
         check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
         n = found[0]
@@ -208,9 +216,6 @@ def scenario_present_held(s):
                   "the whole picture of them in the rectangle %s" % (n, changed_area(want[n], pic)))
         check_frame_outline(logical_view(pic, s.SCALE))
         seen.append(n)
-    s.release()
-    # Sliced before it is read as libwayland 1.21 wrote it, which changes its length.
-    held = protocol_text(s.read_log(s.app_log)[log_before:])
     s.move_pointer(*s.point_outside(main))
     moved = s.after_release()
     n = only(steps_matching(logical_view(moved, s.SCALE), [], move_x, 10, most=most), "plus x")
