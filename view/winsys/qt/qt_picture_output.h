@@ -1,7 +1,8 @@
-// How a client widget, the picture view, shows its CWnd's surface: either
-// the toolkit paints it as any other widget (qt_toolkit_painting.h), or the
-// X server takes it straight from shared memory (qt_shm_presenter.h). The
-// view holds one and never knows which; the choice is the factory's
+// How a client widget, the picture view, shows its CWnd's surface: the
+// toolkit paints it as any other widget (qt_toolkit_painting.h), the X
+// server takes it straight from shared memory (qt_shm_presenter.h), or a
+// Wayland compositor from buffers of the program's own (qt_wayland_presenter.h).
+// The view holds one and never knows which; the choice is the factory's
 // (qt_picture_output_factory.h).
 #pragma once
 
