@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "view/winsys/damage_puts.h"
 #include "view/winsys/qt/qt_shared_memory.h"
 #include "view/winsys/qt/qt_shm_display.h"
 #include "view/winsys/surface.h"
@@ -113,23 +114,42 @@ void ShmPresenter::AwaitReaders() {
 
 void ShmPresenter::Present() {
     const QWindow* handle = m_view.windowHandle();
-    if (handle != nullptr && handle->isExposed())
-        Put(std::uint32_t(m_view.internalWinId()), m_surface.width, m_surface.height);
+    if (handle == nullptr || !handle->isExposed())
+        return;
+    const auto window = std::uint32_t(m_view.internalWinId());
+    if (window != m_window)
+        m_surface.DamageAll();
+    Put(window, CoalesceDamage(m_surface.TakeDamage(), kPutPixels));
 }
 
-void ShmPresenter::Put(std::uint32_t window, int width, int height) {
+void ShmPresenter::Expose() {
+    m_surface.DamageAll();
+    Present();
+}
+
+void ShmPresenter::Put(std::uint32_t window, const SurfaceDamage& damage) {
+    const int width = m_surface.width, height = m_surface.height;
     if (m_pixels == nullptr || width <= 0 || height <= 0 ||
-        std::size_t(width) * std::size_t(height) > m_count || m_display.Broken())
+        std::size_t(width) * std::size_t(height) > m_count || m_display.Broken() ||
+        damage.count == 0)
         return;
     xcb_connection_t* c = m_display.Connection();
-    // With send_event set, the server answers once it has read the picture.
-    const xcb_void_cookie_t put =
-        xcb_shm_put_image(c, window, m_display.Context(), std::uint16_t(width),
-                          std::uint16_t(height), 0, 0, std::uint16_t(width), std::uint16_t(height),
-                          0, 0, m_display.Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 1, m_segment, 0);
+    // The server carries out the puts in order, so the answer to the last
+    // one, asked for with send_event, says it has read them all.
+    xcb_void_cookie_t put{};
+    for (int i = 0; i < damage.count; ++i) {
+        const PixelRect& r = damage.rects[std::size_t(i)];
+        put = xcb_shm_put_image(c, window, m_display.Context(), std::uint16_t(width),
+                                std::uint16_t(height), std::uint16_t(r.left), std::uint16_t(r.top),
+                                std::uint16_t(r.right - r.left), std::uint16_t(r.bottom - r.top),
+                                std::int16_t(r.left), std::int16_t(r.top), m_display.Depth(),
+                                XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == damage.count ? 1 : 0, m_segment,
+                                0);
+    }
     xcb_flush(c);
     m_sequence = put.sequence;
     m_pending = true;
+    m_window = window;
 }
 
 } // namespace winsys

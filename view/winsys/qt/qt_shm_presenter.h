@@ -19,6 +19,7 @@ namespace winsys {
 
 class ShmDisplay;
 struct Surface;
+struct SurfaceDamage;
 
 class ShmPresenter final : public SurfaceMemory, public PictureOutput {
 public:
@@ -44,11 +45,12 @@ public:
     // so that the server has made it before the first present.
     bool Fits(xcb_connection_t* owner, std::uint32_t window);
 
-    // Puts the surface into the view's window, unless the window is not on
-    // screen: minimised, say, it is presented again as it is exposed.
+    // Puts what changed of the surface into the view's window, unless the
+    // window is not on screen: minimised, say, it is presented whole again
+    // as it is exposed, and what changed meanwhile waits with the surface.
     void Present() override;
-    // The surface is whole between frames.
-    void Expose() override { Present(); }
+    // The surface is whole between frames, and all of it is put again.
+    void Expose() override;
     bool NeedsOwnWindow() const override { return true; }
     // The surface made again is in a segment of its own, or on the heap
     // where none could be made.
@@ -56,9 +58,9 @@ public:
 
 private:
     void Free();
-    // Puts the picture of width x height pixels at the window's top left,
-    // unless the connection is gone.
-    void Put(std::uint32_t window, int width, int height);
+    // Puts the damage's rectangles of the picture, each at its place in the
+    // window, unless the connection is gone; the server answers the last.
+    void Put(std::uint32_t window, const SurfaceDamage& damage);
 
     ShmDisplay& m_display;
     QWidget& m_view;
@@ -68,6 +70,8 @@ private:
     std::uint32_t m_segment = 0;
     bool m_pending = false;
     std::uint32_t m_sequence = 0;
+    // The window last put into; another one has nothing of the picture yet.
+    std::uint32_t m_window = 0;
     std::string m_whyNot;
 };
 
