@@ -21,14 +21,16 @@ from fractions import Fraction
 
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
-from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleTwo, AtXftDpi144, OverTcp, Session,
-                                 OnTwoMonitors, OnTwoMonitorsWithSmallFiles, WithoutSharedMemory,
-                                 WithoutTheToolkitsSharedMemory, on_screen)
+from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleTwo, AtScaleTwoWithoutTheToolkitsSharedMemory,
+                                 AtXftDpi144, OverTcp, Session, OnTwoMonitors, OnTwoMonitorsWithSmallFiles,
+                                 WithoutSharedMemory, WithoutTheToolkitsSharedMemory, on_screen)
 from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
-             "x11-at-scale-2": AtScaleTwo, "x11-at-scale-1.5": AtScaleOneAndAHalf,
+             "x11-at-scale-2": AtScaleTwo,
+             "x11-at-scale-2-with-qt-xcb-no-mitshm": AtScaleTwoWithoutTheToolkitsSharedMemory,
+             "x11-at-scale-1.5": AtScaleOneAndAHalf,
              "x11-at-xft-dpi-144": AtXftDpi144, "x11-640x480": on_screen(640, 480),
              "x11-1366x768-at-1.5": on_screen(1366, 768, Fraction(3, 2)),
              "x11-800x600-at-1.5": on_screen(800, 600, Fraction(3, 2)), "x11-two-monitors": OnTwoMonitors,
@@ -37,6 +39,7 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
+                 "x11-at-scale-2-with-qt-xcb-no-mitshm",
                  "x11-at-scale-1.5", "x11-640x480", "x11-1366x768-at-1.5", "x11-800x600-at-1.5"):
     TOOLS[platform] = TOOLS["x11"]
 TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)

@@ -350,6 +350,13 @@ class AtScaleTwo(Session):
     SCALE = 2
 
 
+class AtScaleTwoWithoutTheToolkitsSharedMemory(AtScaleTwo):
+    """The program at a device scale of 2, the toolkit painting the picture."""
+
+    APP_ENV = dict(AtScaleTwo.APP_ENV, **WithoutTheToolkitsSharedMemory.APP_ENV)
+    FALLBACK = WithoutTheToolkitsSharedMemory.FALLBACK
+
+
 class AtScaleOneAndAHalf(Session):
     """The program on a screen the toolkit is told to scale by 1.5."""
 

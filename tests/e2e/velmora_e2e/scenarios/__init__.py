@@ -2,6 +2,7 @@
 
 from .access import scenario_access
 from .box_keys import scenario_about_focus, scenario_box_keys
+from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
@@ -25,9 +26,11 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
              "scale": scenario_scale, "box_keys": scenario_box_keys, "box_keys_wm": scenario_box_keys,
              "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus,
-             "placement": scenario_placement, "monitors": scenario_monitors}
+             "placement": scenario_placement, "monitors": scenario_monitors,
+             "damage": scenario_damage}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
 # monitors moves the main window.
-NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors"}
+NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors",
+                       "damage"}
