@@ -2,16 +2,37 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
+#include <cmath>
 #include <cstddef>
 
+#include "view/winsys/damage_puts.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/surface.h"
 
 namespace winsys {
 
 void ToolkitPainting::Present() {
-    m_view.repaint();
+    const SurfaceDamage damage = m_surface.TakeDamage();
+    if (damage.whole) {
+        m_view.repaint();
+        return;
+    }
+    // The widget's logical pixels that hold the damaged device pixels, from
+    // where the picture starts (as Expose draws it), rounded outwards.
+    const qreal dpr = m_view.devicePixelRatioF();
+    const QPointF start = QPointF(m_view.PictureOrigin()) - m_view.DeviceCorner();
+    QRegion region;
+    for (const PixelRect& r : CoalesceDamage(damage, kPutPixels).Rects()) {
+        const int left = int(std::floor((start.x() + r.left) / dpr));
+        const int top = int(std::floor((start.y() + r.top) / dpr));
+        const int right = int(std::ceil((start.x() + r.right) / dpr));
+        const int bottom = int(std::ceil((start.y() + r.bottom) / dpr));
+        region += QRect(left, top, right - left, bottom - top);
+    }
+    if (!region.isEmpty())
+        m_view.repaint(region);
 }
 
 void ToolkitPainting::Expose() {

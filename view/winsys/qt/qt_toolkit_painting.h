@@ -12,16 +12,17 @@ class QtClientWidget;
 
 class ToolkitPainting final : public PictureOutput {
 public:
-    ToolkitPainting(QtClientWidget& view, const Surface& surface)
-        : m_view(view), m_surface(surface) {}
+    ToolkitPainting(QtClientWidget& view, Surface& surface) : m_view(view), m_surface(surface) {}
 
+    // Repaints what changed of the surface, through the toolkit's backing
+    // store, which keeps the rest of the picture.
     void Present() override;
     void Expose() override;
     bool NeedsOwnWindow() const override { return false; }
 
 private:
     QtClientWidget& m_view;
-    const Surface& m_surface;
+    Surface& m_surface;
 };
 
 } // namespace winsys
