@@ -5,10 +5,10 @@ import time
 
 from ..checks import check, deadline_loop
 from ..frames import check_frame_outline
-from ..layout import HOLD, MINUS_Y, MINUS_Z, PLUS_X, PLUS_XY, PICTURE_H, PICTURE_W, TICK
-from ..pixels import changed_area, device, logical_view, overlaps
+from ..layout import HOLD, MINUS_Y, MINUS_Z, PLUS_X, PLUS_XY, TICK
+from ..pixels import changed_area, logical_view
 from ..scene import move_x, move_y, move_z, rotate_xy, steps_matching
-from .about_box import close_about, open_about
+from .about_box import cover_and_uncover
 
 
 def exposed_again(s, main, how):
@@ -17,14 +17,7 @@ def exposed_again(s, main, how):
     if how == "minimised and restored":
         s.leave_and_regain_focus(main)
         return how
-    about = open_about(s, main)
-    x, y = s.origin
-    s.xdotool("windowmove", "--sync", about, str(x + 200), str(y + 60))
-    covered = s.geometry(about)
-    check(overlaps(covered, (x, y, device(PICTURE_W, s.SCALE), device(PICTURE_H, s.SCALE)), margin=0),
-          "the About box at %s does not cover the picture" % (covered,))
-    s.steady_screen()
-    close_about(s, about)
+    covered = cover_and_uncover(s, main, 200, 60)
     return "covered by the About box at %s and uncovered" % (covered,)
 
 

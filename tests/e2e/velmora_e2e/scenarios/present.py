@@ -11,7 +11,7 @@ from ..pixels import Image, changed_area, device, logical_view, overlaps
 from ..scene import move_x, only, steps_matching, steps_shown
 from ..session import OverTcp, Session
 from ..wayland import protocol_text
-from .about_box import close_about, open_about
+from .about_box import cover_and_uncover
 
 
 def check_presenter(s):
@@ -104,14 +104,7 @@ def scenario_present(s):
 
         s.leave_and_regain_focus(main)
         shows(s, "the picture of before the window was minimised and restored", moved)
-        about = open_about(s, main)
-        x, y = s.origin
-        s.xdotool("windowmove", "--sync", about, str(x + 150), str(y + 100))
-        covered = s.geometry(about)
-        check(overlaps(covered, (x, y, device(PICTURE_W, s.SCALE), device(PICTURE_H, s.SCALE)), margin=0),
-              "the About box at %s does not cover the picture" % (covered,))
-        s.steady_screen()
-        close_about(s, about)
+        covered = cover_and_uncover(s, main, 150, 100)
         shows(s, "the picture of before the About box at %s covered it" % (covered,), moved)
         check(s.after_release() == moved, "the picture changed again after the About box went")
         print("plus x held %.2f s: %d steps; the same picture after minimise and restore and after "
