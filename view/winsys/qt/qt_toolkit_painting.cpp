@@ -24,7 +24,8 @@ void ToolkitPainting::Present() {
     const qreal dpr = m_view.devicePixelRatioF();
     const QPointF start = QPointF(m_view.PictureOrigin()) - m_view.DeviceCorner();
     QRegion region;
-    for (const PixelRect& r : CoalesceDamage(damage, kPutPixels).Rects()) {
+    const SurfaceDamage joined = CoalesceDamage(damage, kPutPixels);
+    for (const PixelRect& r : joined.Rects()) {
         const int left = int(std::floor((start.x() + r.left) / dpr));
         const int top = int(std::floor((start.y() + r.top) / dpr));
         const int right = int(std::ceil((start.x() + r.right) / dpr));
