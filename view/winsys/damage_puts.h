@@ -13,8 +13,10 @@ namespace winsys {
 // covered; the result may overlap where boxes joined. Whole damage is kept.
 SurfaceDamage CoalesceDamage(const SurfaceDamage& damage, long requestPixels);
 
-// What one more put costs the X server, in pixels copied (bench/: see the
-// commit that set it).
+// What one more put costs the X server, in pixels copied. Held on Xvfb, a
+// put cost it about 4 µs beside the 100 µs of a whole 600 x 400 picture, so
+// about 9,000 pixels; on the cube's damage a lower bound joins less than
+// that pays, and a higher one joins it all into one box.
 constexpr long kPutPixels = 4096;
 
 } // namespace winsys
