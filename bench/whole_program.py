@@ -425,11 +425,13 @@ class Program:
     toolkit was told to use by the display's environment, the picture has
     D(600) x D(400) device pixels. A program that prints its own tick count on
     the release (`own_ticks`) need not draw on every tick: its ticks are that
-    count, and any drawing counts as a present."""
+    count, and any drawing counts as a present. A program that puts only what
+    changed (`puts_damage`) ticks with every burst of drawing into its window."""
 
-    def __init__(self, display, xwatch, command, has_hint=True, scale=1, own_ticks=False):
+    def __init__(self, display, xwatch, command, has_hint=True, scale=1, own_ticks=False,
+                 puts_damage=False):
         self.display, self.xwatch = display, xwatch
-        self.scale, self.own_ticks = scale, own_ticks
+        self.scale, self.own_ticks, self.puts_damage = scale, own_ticks, puts_damage
         started = time.monotonic()
         self.process = subprocess.Popen(command, env=display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
@@ -483,7 +485,7 @@ class Program:
     def hold(self, point, seconds=HOLD_SECONDS):
         d = lambda v: device(v, self.scale)  # noqa: E731
         root = (self.base[0] + d(point[0]), self.base[1] + d(point[1]))
-        picture = None if self.own_ticks else (*self.origin, d(600), d(400))
+        picture = None if self.own_ticks or self.puts_damage else (*self.origin, d(600), d(400))
         result = hold(self.display, self.watch, self.pid, self.main, picture, root, seconds)
         result["other_presents"] = len(self.watch.presents(
             self.main, result["pressed"], result["released"] + 0.05)) - result["ticks"]
@@ -516,9 +518,9 @@ class WaylandProgram(Program):
     graph and its picture in weston's output window, where it is drawn and
     counted."""
 
-    def __init__(self, display, xwatch, command):
+    def __init__(self, display, xwatch, command, puts_damage=False):
         self.display, self.xwatch = display, xwatch
-        self.scale, self.own_ticks = 1, False
+        self.scale, self.own_ticks, self.puts_damage = 1, False, puts_damage
         self.process = subprocess.Popen(command, env=display.program_env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
@@ -609,10 +611,11 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
             display = Display(xwatch, **options)
         displays.append(display)
         if isinstance(display, WestonDisplay):
-            program = WaylandProgram(display, xwatch, commands[name])
+            program = WaylandProgram(display, xwatch, commands[name], puts_damage=name == "velmora")
         else:
             program = Program(display, xwatch, commands[name], has_hint=not name.startswith("xfloor"),
-                              scale=scale, own_ticks=name == "xfloor_damage")
+                              scale=scale, own_ticks=name == "xfloor_damage",
+                              puts_damage=name == "velmora")
             program.move_to(0, 0)
         programs[key] = program
         return program
