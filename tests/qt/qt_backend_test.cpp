@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -148,28 +149,41 @@ QMessageBox* RunningBox() {
 }
 
 // The desktop's style where it gives the buttons of dialogs pictures, as the
-// desktop's own theme does on X11, while the object lives.
+// desktop's own theme does on X11, while the object lives. It counts the
+// pictures it is asked for, each a look-up in the desktop's icon theme.
 class ButtonIconStyle {
 public:
     ButtonIconStyle() : m_name(QApplication::style()->name()) {
-        QApplication::setStyle(new Style(QStyleFactory::create(m_name)));
+        QApplication::setStyle(new Style(QStyleFactory::create(m_name), m_pictures));
     }
     ~ButtonIconStyle() { QApplication::setStyle(m_name); }
     ButtonIconStyle(const ButtonIconStyle&) = delete;
     ButtonIconStyle& operator=(const ButtonIconStyle&) = delete;
 
+    int ButtonPicturesAskedFor() const { return m_pictures; }
+
 private:
     class Style : public QProxyStyle {
     public:
-        using QProxyStyle::QProxyStyle;
+        Style(QStyle* base, int& pictures) : QProxyStyle(base), m_pictures(pictures) {}
         int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                       QStyleHintReturn* answer) const override {
             if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
                 return 1;
             return QProxyStyle::styleHint(hint, option, widget, answer);
         }
+        QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                           const QWidget* widget) const override {
+            if (icon == SP_DialogOkButton)
+                ++m_pictures;
+            return QProxyStyle::standardIcon(icon, option, widget);
+        }
+
+    private:
+        int& m_pictures;
     };
     QString m_name;
+    int m_pictures = 0;
 };
 
 TEST_F(QtBackendTest, MessageBoxHasOneOkButtonNoIconAndPlainText) {
@@ -192,6 +206,8 @@ TEST_F(QtBackendTest, MessageBoxHasOneOkButtonNoIconAndPlainText) {
     EXPECT_EQ(backend.MessageBox(nullptr, u"Keep <b>this</b> & that down.", u"Caption", MB_OK),
               IDOK);
     EXPECT_TRUE(seen);
+    // Not even looked up: the icon theme's look-up is most of the box's start.
+    EXPECT_EQ(style.ButtonPicturesAskedFor(), 0);
     EXPECT_EQ(RunningBox(), nullptr);
 }
 

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -45,6 +47,20 @@ protected:
         QMessageBox::showEvent(event);
         if (!event->spontaneous())
             PlaceOnScreen(*this);
+    }
+};
+
+// The buttons of a box have no pictures, as the dialogs' own have none. A
+// style that gives them pictures looks each up in the desktop's icon theme as
+// the button is made, which took a third of the hint box's start; told first,
+// the box makes a plain button.
+class PlainButtonsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
 
@@ -115,8 +131,13 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     box->setWindowTitle(ToQString(caption));
     box->setTextFormat(Qt::PlainText);
     box->setText(ToQString(text));
+    if (auto* row = box->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (m_boxButtonsStyle == nullptr)
+            m_boxButtonsStyle = std::make_unique<PlainButtonsStyle>();
+        row->setStyle(m_boxButtonsStyle.get());
+    }
     box->setStandardButtons(QMessageBox::Ok);
-    // A plain button, as the dialogs' own: no picture from the style.
+    // Where the row was not found, the style's picture is taken off again.
     if (QAbstractButton* ok = box->button(QMessageBox::Ok))
         ok->setIcon(QIcon());
     box->setDefaultButton(QMessageBox::Ok);

@@ -13,6 +13,8 @@
 #include "view/winsys/qt/qt_timers.h"
 #include "view/winsys/surface.h"
 
+class QStyle;
+
 namespace winsys {
 
 class QtBackend : public Backend {
@@ -45,6 +47,8 @@ private:
     QtTimers m_timers;
     std::map<double, Font> m_fonts; // by scale
     PictureOutputFactory m_pictureOutputs;
+    // Given to the button row of each message box; made with the first.
+    std::unique_ptr<QStyle> m_boxButtonsStyle;
 };
 
 } // namespace winsys
