@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFocusEvent>
-#include <QIcon>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -526,6 +526,15 @@ TEST_F(QtBackendTest, DestroyingAWindowWhileItsButtonIsHeldDeliversNothing) {
 
 // The system menu.
 
+// The menu's entries, made as the toolkit has them made just before it opens the menu.
+QList<QAction*> MenuEntries(TestDlg& d) {
+    QMenu* menu = d.Window().SystemMenu();
+    if (menu == nullptr)
+        return {};
+    emit menu->aboutToShow();
+    return menu->actions();
+}
+
 TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {
     TestDlg dlg(kMainId);
     dlg.onInit = [](TestDlg& d) {
@@ -544,7 +553,7 @@ TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {
         // Above the picture, not over it.
         EXPECT_LE(bar->geometry().bottom(), d.Window().Client()->geometry().top());
         EXPECT_EQ(menu->title(), QStringLiteral("&Velmora"));
-        const QList<QAction*> actions = menu->actions();
+        const QList<QAction*> actions = MenuEntries(d);
         ASSERT_EQ(actions.size(), 3);
         EXPECT_EQ(actions[0]->text(), QStringLiteral("&Close"));
         EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
@@ -560,6 +569,77 @@ TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {
             EXPECT_EQ(commands[0].lParam, 0);
             d.EndDialog(IDOK);
         });
+    });
+}
+
+// The menu bar is made as the window is first shown, and the menu's entries
+// as it opens: a window shown for the first time, or a menu opened for the
+// first time, after the system menu changed has the entries as they now are.
+TEST_F(QtBackendTest, SystemMenuIsMadeAsItIsFirstShown) {
+    struct Case {
+        const char* name;
+        bool openedBefore; // the menu opened once before the change
+    };
+    const Case cases[] = {{"first opened after the change", false},
+                          {"opened before the change too", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDlg dlg(kMainId);
+        dlg.onInit = [](TestDlg& d) {
+            // Not yet shown: nothing of the menu is made.
+            EXPECT_EQ(d.Window().MenuBar(), nullptr);
+            EXPECT_EQ(d.Window().SystemMenu(), nullptr);
+            d.GetSystemMenu(FALSE)->AppendMenu(MF_SEPARATOR);
+        };
+        RunModal(dlg, [&c](TestDlg& d) {
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(d.Window().Widget()->isActiveWindow());
+            QMenu* menu = d.Window().SystemMenu();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_TRUE(d.Window().MenuBar()->isVisible());
+            EXPECT_TRUE(menu->actions().isEmpty());
+            if (c.openedBefore) {
+                QTest::keyClick(d.Window().Widget()->focusWidget(), Qt::Key_V, Qt::AltModifier);
+                ASSERT_TRUE(menu->isVisible());
+                EXPECT_EQ(menu->actions().size(), 2);
+                QTest::keyClick(menu, Qt::Key_Escape);
+                ASSERT_FALSE(menu->isVisible());
+            }
+            d.GetSystemMenu(FALSE)->AppendMenu(MF_STRING, kAboutCommand, u"&About Test...");
+            QTest::keyClick(d.Window().Widget()->focusWidget(), Qt::Key_V, Qt::AltModifier);
+            ASSERT_TRUE(menu->isVisible());
+            const QList<QAction*> actions = menu->actions();
+            ASSERT_EQ(actions.size(), 3);
+            EXPECT_EQ(actions[0]->text(), QStringLiteral("&Close"));
+            EXPECT_TRUE(actions[1]->isSeparator());
+            EXPECT_EQ(actions[2]->text(), QStringLiteral("&About Test..."));
+            // The entry's mnemonic chooses it.
+            QTest::keyClick(menu, Qt::Key_A);
+            EXPECT_FALSE(menu->isVisible());
+            Later([&d] {
+                const auto commands = d.Received(WM_SYSCOMMAND);
+                ASSERT_EQ(commands.size(), 1u);
+                EXPECT_EQ(commands[0].wParam, kAboutCommand);
+                d.EndDialog(IDOK);
+            });
+        });
+    }
+}
+
+// A change of the system menu while the menu is open shows in it at once.
+TEST_F(QtBackendTest, SystemMenuChangedWhileOpenShowsTheChange) {
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [](TestDlg& d) {
+        QCoreApplication::processEvents();
+        QTest::keyClick(d.Window().Widget()->focusWidget(), Qt::Key_V, Qt::AltModifier);
+        QMenu* menu = d.Window().SystemMenu();
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_EQ(menu->actions().size(), 1);
+        d.GetSystemMenu(FALSE)->AppendMenu(MF_STRING, kAboutCommand, u"&About Test...");
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("&About Test..."));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        d.EndDialog(IDOK);
     });
 }
 
@@ -688,9 +768,9 @@ TEST_F(QtBackendTest, CommandsQueuedBeforeAModalBoxDoNothingWhileItIsUp) {
             Later(d.Window().Widget(), [&d] { d.EndDialog(IDOK); });
         };
         const std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
-            QAction* about = d.Window().SystemMenu()->actions().back();
-            QAction* second =
-                c.second == SC_CLOSE ? d.Window().SystemMenu()->actions().front() : about;
+            const QList<QAction*> entries = MenuEntries(d);
+            QAction* about = entries.back();
+            QAction* second = c.second == SC_CLOSE ? entries.front() : about;
             about->trigger();
             second->trigger();
         });
@@ -703,8 +783,7 @@ TEST_F(QtBackendTest, CommandsQueuedBeforeAModalBoxDoNothingWhileItIsUp) {
 
 TEST_F(QtBackendTest, CloseOnTheSystemMenuCancels) {
     TestDlg dlg(kMainId);
-    std::intptr_t result =
-        RunModal(dlg, [](TestDlg& d) { d.Window().SystemMenu()->actions().front()->trigger(); });
+    std::intptr_t result = RunModal(dlg, [](TestDlg& d) { MenuEntries(d).front()->trigger(); });
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_FALSE(dlg.Received(WM_SYSCOMMAND).empty());
     EXPECT_EQ(dlg.Received(WM_SYSCOMMAND).front().wParam, SC_CLOSE);

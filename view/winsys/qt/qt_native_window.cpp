@@ -93,15 +93,7 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
     // The window manager's own window menu cannot be extended, so the system
     // menu becomes a menu bar of one menu. Only the application's main window
     // gets it: on a small box such as the About box it would be clutter.
-    if (systemMenu && m_appWindow) {
-        m_menuBar = new QMenuBar(m_widget);
-        m_menuBar->setNativeMenuBar(false);
-        auto* style = new MenuBarStyle;
-        style->setParent(m_menuBar);
-        m_menuBar->setStyle(style);
-        m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
-        layout->setMenuBar(m_menuBar);
-    }
+    m_wantsMenuBar = systemMenu && m_appWindow;
     m_client = new QtClientWidget(*m_widget, surface, m_clientSize, m_showsSurface);
     layout->addWidget(m_client);
     m_widget->SetClient(m_client);
@@ -363,6 +355,29 @@ void PlaceOnScreen(QWidget& window) {
     new FrameWatch(window, *handle);
 }
 
+void QtNativeWindow::MakeMenuBar() {
+    if (!m_wantsMenuBar || m_menuBar != nullptr)
+        return;
+    m_menuBar = new QMenuBar(m_widget);
+    m_menuBar->setNativeMenuBar(false);
+    auto* style = new MenuBarStyle;
+    style->setParent(m_menuBar);
+    m_menuBar->setStyle(style);
+    m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
+    // The toolkit announces the menu before it takes its size.
+    QObject::connect(m_systemMenu, &QMenu::aboutToShow, m_widget, [this] { MakeMenuEntries(); });
+    m_widget->layout()->setMenuBar(m_menuBar);
+}
+
+void QtNativeWindow::BeforeShowing() {
+    // Made with the window's first show, so that a box shown before it, as
+    // the hint is, waits for none of it; the bar, above the picture, is then
+    // part of the size the window is placed by.
+    MakeMenuBar();
+    ChoosePicture();
+    PlaceOnce();
+}
+
 void QtNativeWindow::PlaceOnce() {
     if (m_placed)
         return;
@@ -376,8 +391,7 @@ void QtNativeWindow::PlaceOnce() {
 void QtNativeWindow::Show() {
     if (m_widget == nullptr)
         return;
-    ChoosePicture();
-    PlaceOnce();
+    BeforeShowing();
     m_widget->show();
     m_widget->raise();
     m_widget->activateWindow();
@@ -395,8 +409,7 @@ void QtNativeWindow::Minimize() {
     if (m_widget == nullptr)
         return;
     // Minimised, the window is shown all the same.
-    ChoosePicture();
-    PlaceOnce();
+    BeforeShowing();
     m_widget->showMinimized();
 }
 
@@ -443,10 +456,21 @@ void QtNativeWindow::SetIcon(HICON icon, bool big) {
 }
 
 void QtNativeWindow::SystemMenuChanged(const CMenu& menu) {
-    if (m_systemMenu == nullptr)
+    if (!m_wantsMenuBar)
         return;
+    m_menuItems = menu.Items();
+    m_menuEntriesMade = false;
+    // An open menu shows the change at once; a closed one as it next opens.
+    if (m_systemMenu != nullptr && m_systemMenu->isVisible())
+        MakeMenuEntries();
+}
+
+void QtNativeWindow::MakeMenuEntries() {
+    if (m_systemMenu == nullptr || m_menuEntriesMade)
+        return;
+    m_menuEntriesMade = true;
     m_systemMenu->clear();
-    for (const CMenu::Item& item : menu.Items()) {
+    for (const CMenu::Item& item : m_menuItems) {
         if ((item.flags & MF_SEPARATOR) != 0) {
             m_systemMenu->addSeparator();
             continue;

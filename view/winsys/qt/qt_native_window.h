@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QSize>
 
+#include <vector>
+
 #include "view/winsys/backend.h"
+#include "view/winsys/menu.h"
 #include "view/winsys/qt/qt_modal_run.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 
@@ -64,6 +67,7 @@ public:
     CWnd& Target() const { return m_wnd; }
     QtTopLevelWidget* Widget() const { return m_widget; }
     QtClientWidget* Client() const { return m_client; }
+    // Made as the window is first shown; the menu's entries as it opens.
     QMenuBar* MenuBar() const { return m_menuBar; }
     QMenu* SystemMenu() const { return m_systemMenu; }
 
@@ -72,11 +76,18 @@ public:
 
 private:
     void AddControls(const DialogTemplate& tmpl, const DialogUnits& units);
+    // The system menu as a menu bar, for the application's window.
+    void MakeMenuBar();
+    // The menu's entries from the system menu as it last changed, once
+    // after each change, as the menu opens.
+    void MakeMenuEntries();
     // Has the backend choose how the client widget shows the surface; once,
     // as the window is first shown.
     void ChoosePicture();
     // Places the window as it is first shown, minimised or not.
     void PlaceOnce();
+    // What the window needs as it is shown: the three above.
+    void BeforeShowing();
     // The window went to a screen of another scale, or its screen's scale
     // changed: the window keeps its logical size, and the surface is made
     // again at the new scale and drawn anew.
@@ -92,6 +103,9 @@ private:
     QtClientWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QMenu* m_systemMenu = nullptr;
+    std::vector<CMenu::Item> m_menuItems;
+    bool m_wantsMenuBar = false;
+    bool m_menuEntriesMade = false;
     bool m_appWindow = false;
     bool m_showsSurface = false;
     bool m_pictureChosen = false;
