@@ -32,6 +32,7 @@
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_picture_output_factory.h"
+#include "view/winsys/resources.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/trace.h"
 
@@ -1251,6 +1252,42 @@ TEST_F(QtBackendTest, IconsBecomeTheWindowIcon) {
             d.EndDialog(IDOK);
         });
     }
+}
+
+// An icon of the resources is shown as the window icon before the layer has
+// its images decoded, and when the layer first asks for them, after the
+// window has shown them, they are the same images, which the window goes on
+// showing.
+TEST_F(QtBackendTest, WindowIconOfResourcesIsTheirImagesBeforeTheyAreDecoded) {
+    Icon fresh; // not LoadIconResource's, which other tests decode
+    fresh.resource = winsys::FindIcon(kIconId);
+    ASSERT_NE(fresh.resource, nullptr);
+    TestDlg dlg(kMainId);
+    RunModal(dlg, [&](TestDlg& d) {
+        d.SetIcon(&fresh, TRUE);
+        EXPECT_TRUE(fresh.Undecoded());
+        auto shown = [&d](int size) {
+            return d.Window()
+                .Widget()
+                ->windowIcon()
+                .pixmap(QSize(size, size), 1.0)
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const int sizes[] = {32, 16};
+        const QImage before[] = {shown(sizes[0]), shown(sizes[1])};
+        ASSERT_EQ(fresh.Images().size(), std::size(sizes));
+        EXPECT_FALSE(fresh.Undecoded());
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            SCOPED_TRACE(sizes[i]);
+            const QImage decoded = winsys::ToImage(fresh.images[i])
+                                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(decoded.size(), QSize(sizes[i], sizes[i]));
+            EXPECT_EQ(before[i], decoded);
+            EXPECT_EQ(shown(sizes[i]), decoded);
+        }
+        d.EndDialog(IDOK);
+    });
 }
 
 // The default font.

@@ -6,9 +6,21 @@
 #include "view/winsys/backend.h"
 #include "view/winsys/resources.h"
 
+const std::vector<winsys::Bitmap>& Icon::Images() const {
+    if (Undecoded()) {
+        decoded = true;
+        for (const winsys::IconImage& image : resource->images) {
+            winsys::Bitmap bitmap;
+            if (winsys::CurrentBackend().DecodeIconImage(image, bitmap))
+                images.push_back(std::move(bitmap));
+        }
+    }
+    return images;
+}
+
 const winsys::Bitmap* Icon::Best(int size) const {
     const winsys::Bitmap* best = nullptr;
-    for (const winsys::Bitmap& image : images) {
+    for (const winsys::Bitmap& image : Images()) {
         if (image.width == size)
             return &image;
         bool larger = image.width > size;
@@ -21,7 +33,7 @@ const winsys::Bitmap* Icon::Best(int size) const {
 
 const winsys::Bitmap* Icon::Sharpest(int size) const {
     const winsys::Bitmap* divisor = nullptr;
-    for (const winsys::Bitmap& image : images) {
+    for (const winsys::Bitmap& image : Images()) {
         if (image.width == size)
             return &image;
         if (image.width > 0 && size % image.width == 0 &&
@@ -34,7 +46,7 @@ const winsys::Bitmap* Icon::Sharpest(int size) const {
 namespace winsys {
 
 HICON LoadIconResource(UINT id) {
-    // Decoded once and kept: icons loaded from the program are shared.
+    // Made once and kept: icons loaded from the program are shared.
     static std::map<UINT, std::unique_ptr<Icon>> loaded;
     if (auto it = loaded.find(id); it != loaded.end())
         return it->second.get();
@@ -42,11 +54,7 @@ HICON LoadIconResource(UINT id) {
     if (resource == nullptr)
         return nullptr;
     auto icon = std::make_unique<Icon>();
-    for (const IconImage& image : resource->images) {
-        Bitmap bitmap;
-        if (CurrentBackend().DecodeIconImage(image, bitmap))
-            icon->images.push_back(std::move(bitmap));
-    }
+    icon->resource = resource;
     HICON handle = icon.get();
     loaded.emplace(id, std::move(icon));
     return handle;

@@ -2,14 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
-#include <QByteArray>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
@@ -165,16 +162,7 @@ const Font& QtBackend::DefaultFont(double scale) {
 }
 
 bool QtBackend::DecodeIconImage(const IconImage& image, Bitmap& out) {
-    if (image.png.empty())
-        return false;
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(image.png.data()),
-                                               qsizetype(image.png.size()));
-    QBuffer device(&bytes);
-    QImageReader reader(&device, "png");
-    // The format is known: asked to detect it, the reader would first load
-    // every image plugin, and the libraries they need, to ask each of them.
-    reader.setAutoDetectImageFormat(false);
-    QImage decoded = reader.read();
+    QImage decoded = DecodePng(image.png);
     if (decoded.isNull())
         return false;
     decoded = decoded.convertToFormat(QImage::Format_ARGB32);

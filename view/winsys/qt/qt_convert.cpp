@@ -1,5 +1,9 @@
 #include "view/winsys/qt/qt_convert.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <cstddef>
 
 #include "view/winsys/icon.h"
@@ -9,6 +13,19 @@ namespace winsys {
 
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+QImage DecodePng(std::span<const unsigned char> png) {
+    if (png.empty())
+        return {};
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
+    QBuffer device(&bytes);
+    QImageReader reader(&device, "png");
+    // The format is known: asked to detect it, the reader would first load
+    // every image plugin, and the libraries they need, to ask each of them.
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QImage ToImage(const Bitmap& bitmap) {

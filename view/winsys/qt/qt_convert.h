@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <span>
 #include <string_view>
 
 struct Icon;
@@ -14,6 +15,8 @@ namespace winsys {
 struct Bitmap;
 
 QString ToQString(std::u16string_view text);
+// A PNG file's image, null where it is not one.
+QImage DecodePng(std::span<const unsigned char> png);
 // A copy of the bitmap as a toolkit image; a null image when the bitmap is malformed.
 QImage ToImage(const Bitmap& bitmap);
 // The icon as an image of `size` pixels square: its own image of that size,

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "view/winsys/app.h"
 #include "view/winsys/device_scale.h"
@@ -32,6 +35,7 @@
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
+#include "view/winsys/resources.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/wnd.h"
 
@@ -58,6 +62,80 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, answer);
     }
+};
+
+// A window icon of every image of one or more icons, each at its own size.
+// The images of an icon still undecoded are decoded from the program's
+// resources as the toolkit asks for them, and not kept: it asks for each once
+// as it makes a window, and keeps what it made of them for the window.
+class WindowIconEngine : public QIconEngine {
+public:
+    explicit WindowIconEngine(std::vector<HICON> icons) : m_icons(std::move(icons)) {}
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (HICON icon : m_icons) {
+            if (icon->Undecoded()) {
+                for (const IconImage& image : icon->resource->images)
+                    sizes.push_back(QSize(image.size, image.size));
+            } else {
+                for (const Bitmap& image : icon->images)
+                    sizes.push_back(QSize(image.width, image.height));
+            }
+        }
+        return sizes;
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        QImage image = Image(size);
+        if (image.isNull())
+            return {};
+        if (image.size() != size)
+            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return QPixmap::fromImage(std::move(image));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QIconEngine* clone() const override { return new WindowIconEngine(m_icons); }
+
+private:
+    // The image of exactly that size, else the nearest larger, else the largest.
+    QImage Image(const QSize& size) {
+        const QList<QSize> sizes = availableSizes(QIcon::Normal, QIcon::Off);
+        qsizetype chosen = -1;
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            const QSize each = sizes[i];
+            if (each == size) {
+                chosen = i;
+                break;
+            }
+            const bool fits = each.width() >= size.width() && each.height() >= size.height();
+            if (chosen < 0) {
+                chosen = i;
+                continue;
+            }
+            const QSize best = sizes[chosen];
+            const bool bestFits = best.width() >= size.width() && best.height() >= size.height();
+            if ((fits && (!bestFits || each.width() < best.width())) ||
+                (!fits && !bestFits && each.width() > best.width()))
+                chosen = i;
+        }
+        for (HICON icon : m_icons) {
+            const qsizetype count = icon->Undecoded() ? qsizetype(icon->resource->images.size())
+                                                      : qsizetype(icon->images.size());
+            if (chosen < count)
+                return icon->Undecoded() ? DecodePng(icon->resource->images[chosen].png)
+                                         : ToImage(icon->images[chosen]);
+            chosen -= count;
+        }
+        return {};
+    }
+
+    std::vector<HICON> m_icons;
 };
 
 } // namespace
@@ -439,15 +517,12 @@ void QtNativeWindow::SetIcon(HICON icon, bool big) {
     if (m_widget == nullptr || std::pair(bigIcon, smallIcon) == sources(shownBig, shownSmall))
         return;
     // One icon with every size of both, so the desktop picks what it needs.
-    QIcon windowIcon;
-    auto addImages = [&windowIcon](HICON each) {
-        if (each == nullptr)
-            return;
-        for (const Bitmap& image : each->images)
-            windowIcon.addPixmap(QPixmap::fromImage(ToImage(image)));
-    };
-    addImages(bigIcon);
-    addImages(smallIcon);
+    std::vector<HICON> icons;
+    for (HICON each : {bigIcon, smallIcon})
+        if (each != nullptr)
+            icons.push_back(each);
+    const QIcon windowIcon =
+        icons.empty() ? QIcon() : QIcon(new WindowIconEngine(std::move(icons)));
     m_widget->setWindowIcon(windowIcon);
     // The main window's icon stands for the program: the boxes that set none
     // of their own, the hint box and the About box, show it too.
