@@ -573,6 +573,16 @@ TEST_F(QtBackendTest, SystemMenuBarShowsTheItemsAndSendsTheirCommands) {
     });
 }
 
+// For the menu's close: the About entry's command has come, once, and the dialog ends.
+std::function<void()> AboutCommandThenEnd(TestDlg& d) {
+    return [&d] {
+        const auto commands = d.Received(WM_SYSCOMMAND);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].wParam, kAboutCommand);
+        d.EndDialog(IDOK);
+    };
+}
+
 // The menu bar is made as the window is first shown, and the menu's entries
 // as it opens: a window shown for the first time, or a menu opened for the
 // first time, after the system menu changed has the entries as they now are.
@@ -617,12 +627,7 @@ TEST_F(QtBackendTest, SystemMenuIsMadeAsItIsFirstShown) {
             // The entry's mnemonic chooses it.
             QTest::keyClick(menu, Qt::Key_A);
             EXPECT_FALSE(menu->isVisible());
-            Later([&d] {
-                const auto commands = d.Received(WM_SYSCOMMAND);
-                ASSERT_EQ(commands.size(), 1u);
-                EXPECT_EQ(commands[0].wParam, kAboutCommand);
-                d.EndDialog(IDOK);
-            });
+            Later(AboutCommandThenEnd(d));
         });
     }
 }
@@ -659,12 +664,7 @@ TEST_F(QtBackendTest, AltAndTheMnemonicsChooseFromTheSystemMenu) {
         ASSERT_TRUE(menu->isVisible());
         QTest::keyClick(menu, Qt::Key_A);
         EXPECT_FALSE(menu->isVisible());
-        Later([&d] {
-            const auto commands = d.Received(WM_SYSCOMMAND);
-            ASSERT_EQ(commands.size(), 1u);
-            EXPECT_EQ(commands[0].wParam, kAboutCommand);
-            d.EndDialog(IDOK);
-        });
+        Later(AboutCommandThenEnd(d));
     });
 }
 

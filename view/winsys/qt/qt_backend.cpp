@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "view/winsys/qt/qt_glyphs.h"
 #include "view/winsys/qt/qt_held_key_filter.h"
 #include "view/winsys/qt/qt_native_window.h"
+#include "view/winsys/qt/qt_style_without.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
 #include "view/winsys/wnd.h"
@@ -47,20 +47,6 @@ protected:
         QMessageBox::showEvent(event);
         if (!event->spontaneous())
             PlaceOnScreen(*this);
-    }
-};
-
-// The buttons of a box have no pictures, as the dialogs' own have none. A
-// style that gives them pictures looks each up in the desktop's icon theme as
-// the button is made, which took a third of the hint box's start; told first,
-// the box makes a plain button.
-class PlainButtonsStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* answer) const override {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
 
@@ -132,8 +118,13 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     box->setTextFormat(Qt::PlainText);
     box->setText(ToQString(text));
     if (auto* row = box->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // The buttons of a box have no pictures, as the dialogs' own have
+        // none. A style that gives them pictures looks each up in the
+        // desktop's icon theme as the button is made, which took a third of
+        // the hint box's start; told first, the box makes a plain button.
         if (m_boxButtonsStyle == nullptr)
-            m_boxButtonsStyle = std::make_unique<PlainButtonsStyle>();
+            m_boxButtonsStyle =
+                std::make_unique<StyleWithout>(QStyle::SH_DialogButtonBox_ButtonsHaveIcons);
         row->setStyle(m_boxButtonsStyle.get());
     }
     box->setStandardButtons(QMessageBox::Ok);

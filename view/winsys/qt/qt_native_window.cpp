@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -34,6 +33,7 @@
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_style_without.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/resources.h"
 #include "view/winsys/surface.h"
@@ -49,20 +49,6 @@ QString AppName() {
 }
 
 constexpr int kIconSize = 32;
-
-// The desktop's style, but a lone Alt, or Esc on an open menu, leaves the
-// menu bar in no keyboard mode of its own: the style draws nothing for that
-// mode, so it would only swallow the next Esc, which must end the dialog.
-// Alt with a mnemonic still opens the menu.
-class MenuBarStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* answer) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
-    }
-};
 
 // A window icon of every image of one or more icons, each at its own size.
 // The images of an icon still undecoded are decoded from the program's
@@ -438,7 +424,11 @@ void QtNativeWindow::MakeMenuBar() {
         return;
     m_menuBar = new QMenuBar(m_widget);
     m_menuBar->setNativeMenuBar(false);
-    auto* style = new MenuBarStyle;
+    // The desktop's style, but a lone Alt, or Esc on an open menu, leaves the
+    // menu bar in no keyboard mode of its own: the style draws nothing for
+    // that mode, so it would only swallow the next Esc, which must end the
+    // dialog. Alt with a mnemonic still opens the menu.
+    auto* style = new StyleWithout(QStyle::SH_MenuBar_AltKeyNavigation);
     style->setParent(m_menuBar);
     m_menuBar->setStyle(style);
     m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
