@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@
 #include "view/winsys/icon.h"
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/qt_convert.h"
+#include "view/winsys/qt/qt_glyphs.h"
 #include "view/winsys/qt/qt_picture_output_factory.h"
 #include "view/winsys/resources.h"
 #include "view/winsys/surface.h"
@@ -1319,6 +1321,37 @@ TEST_F(QtBackendTest, DefaultFontHasInkForLettersAndNoneForSpace) {
     const winsys::Glyph& other = font.GlyphFor(u'\u2603');
     EXPECT_EQ(other.advance, font.GlyphFor(u'?').advance);
     EXPECT_EQ(other.width, font.GlyphFor(u'?').width);
+}
+
+// A font's glyphs render as text first asks for them, each its own mask
+// whatever was rendered before it: text drawn with a font new to it is the
+// same pixels as with one that has every glyph already.
+TEST_F(QtBackendTest, GlyphsRenderedAsTextNeedsThemAreTheSameInAnyOrder) {
+    const winsys::Font all = winsys::RenderFont(QApplication::font());
+    for (char16_t ch = winsys::Font::kFirst; ch <= winsys::Font::kLast; ++ch)
+        all.GlyphFor(ch);
+    all.GlyphFor(u'\u2603');
+    ASSERT_EQ(std::count(all.rendered.begin(), all.rendered.end(), false), 0);
+    const std::u16string_view texts[] = {u"Move along x, minus", u"W\u2603?", u"zy+-",
+                                         u"\u00e9\u00ff"};
+    for (const std::u16string_view text : texts) {
+        SCOPED_TRACE(QString::fromUtf16(text.data(), qsizetype(text.size())).toStdString());
+        const winsys::Font font = winsys::RenderFont(QApplication::font());
+        EXPECT_EQ(std::count(font.rendered.begin(), font.rendered.end(), true), 0);
+        winsys::Surface drawn, expected;
+        drawn.Resize(200, 30);
+        expected.Resize(200, 30);
+        winsys::DrawText(drawn, font, 2, 2, text, 0xFF000000u, true, 0xFFC0C0C0u);
+        winsys::DrawText(expected, all, 2, 2, text, 0xFF000000u, true, 0xFFC0C0C0u);
+        EXPECT_TRUE(std::equal(drawn.pixels.begin(), drawn.pixels.end(), expected.pixels.begin(),
+                               expected.pixels.end()));
+        // Only the text's own glyphs, '?' standing for those outside the range.
+        std::set<const winsys::Glyph*> used;
+        for (char16_t ch : text)
+            used.insert(&font.GlyphFor(ch));
+        EXPECT_EQ(std::size_t(std::count(font.rendered.begin(), font.rendered.end(), true)),
+                  used.size());
+    }
 }
 
 TEST_F(QtBackendTest, TextDrawnWithTheDefaultFontInksTheSurface) {

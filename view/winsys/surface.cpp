@@ -175,9 +175,14 @@ const Glyph& Font::GlyphFor(char16_t ch) const {
     static const Glyph kNone;
     if (glyphs.empty())
         return kNone;
-    const std::size_t index =
-        ch >= kFirst && ch <= kLast ? std::size_t(ch - kFirst) : std::size_t(kLast - kFirst + 1);
-    return index < glyphs.size() ? glyphs[index] : glyphs.back();
+    const std::size_t last = std::size_t(kLast - kFirst);
+    const std::size_t index = std::min(
+        ch >= kFirst && ch <= kLast ? std::size_t(ch - kFirst) : last + 1, glyphs.size() - 1);
+    if (render && index < rendered.size() && !rendered[index]) {
+        rendered[index] = true;
+        glyphs[index] = render(index <= last ? char16_t(kFirst + index) : u'?', coverage);
+    }
+    return glyphs[index];
 }
 
 int Font::TextWidth(std::u16string_view text) const {

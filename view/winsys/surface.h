@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -99,15 +100,19 @@ struct Glyph {
     std::uint32_t offset = 0; // first byte of the mask in Font::coverage
 };
 
-// A font rendered once by the backend into coverage masks, so that text out
+// A font rendered by the backend into coverage masks, so that text out
 // costs a blit per glyph and never sets up a toolkit painter.
 struct Font {
     static constexpr char16_t kFirst = 0x20;
     static constexpr char16_t kLast = 0xFF;
     int height = 0; // height of a text cell
     int ascent = 0;
-    std::vector<Glyph> glyphs; // kFirst..kLast, then one replacement glyph
-    std::vector<std::uint8_t> coverage;
+    mutable std::vector<Glyph> glyphs; // kFirst..kLast, then one replacement glyph
+    mutable std::vector<std::uint8_t> coverage;
+    // Where set, each glyph is rendered as it is first asked for, its mask
+    // appended to the coverage; `rendered` tells which are, by index.
+    std::function<Glyph(char16_t ch, std::vector<std::uint8_t>& coverage)> render;
+    mutable std::vector<bool> rendered;
 
     const Glyph& GlyphFor(char16_t ch) const;
     int TextWidth(std::u16string_view text) const;

@@ -59,19 +59,25 @@ Font RenderFont(const QFont& unscaled, double scale) {
     font.ascent = metrics.ascent();
     // Room on every side of the cell for glyphs that reach beyond it.
     const int margin = std::max(4, metrics.height());
+    const int height = font.height;
+    const int ascent = font.ascent;
 
-    auto add = [&](char16_t ch) {
+    // Each glyph as it is first drawn: the program draws few of them, and
+    // every one rendered keeps the toolkit's glyph cache and the font file's
+    // pages for it.
+    font.render = [qfont, metrics, margin, height, ascent](char16_t ch,
+                                                           std::vector<std::uint8_t>& coverage) {
         const QString text(1, QChar(ch));
         Glyph glyph;
         glyph.advance = std::int16_t(metrics.horizontalAdvance(text));
-        QImage cell(std::max(0, int(glyph.advance)) + 2 * margin, font.height + 2 * margin,
+        QImage cell(std::max(0, int(glyph.advance)) + 2 * margin, height + 2 * margin,
                     QImage::Format_ARGB32_Premultiplied);
         cell.fill(Qt::transparent);
         {
             QPainter painter(&cell);
             painter.setFont(qfont);
             painter.setPen(Qt::black);
-            painter.drawText(QPointF(margin, margin + font.ascent), text);
+            painter.drawText(QPointF(margin, margin + ascent), text);
         }
         // The mask is the tight box of what the toolkit drew, in coverage.
         int left = cell.width(), top = cell.height(), right = -1, bottom = -1;
@@ -86,7 +92,7 @@ Font RenderFont(const QFont& unscaled, double scale) {
                 bottom = std::max(bottom, y);
             }
         }
-        glyph.offset = std::uint32_t(font.coverage.size());
+        glyph.offset = std::uint32_t(coverage.size());
         if (right >= left && bottom >= top) {
             glyph.left = std::int16_t(left - margin);
             glyph.top = std::int16_t(top - margin);
@@ -95,15 +101,14 @@ Font RenderFont(const QFont& unscaled, double scale) {
             for (int y = top; y <= bottom; ++y) {
                 const auto* row = reinterpret_cast<const QRgb*>(cell.constScanLine(y));
                 for (int x = left; x <= right; ++x)
-                    font.coverage.push_back(std::uint8_t(qAlpha(row[x])));
+                    coverage.push_back(std::uint8_t(qAlpha(row[x])));
             }
         }
-        font.glyphs.push_back(glyph);
+        return glyph;
     };
-
-    for (char16_t ch = Font::kFirst; ch <= Font::kLast; ++ch)
-        add(ch);
-    add(u'?');
+    const std::size_t count = std::size_t(Font::kLast - Font::kFirst) + 2;
+    font.glyphs.assign(count, Glyph{});
+    font.rendered.assign(count, false);
     return font;
 }
 

@@ -1,5 +1,6 @@
-// The default font's glyphs, rasterised once by the toolkit into coverage
-// masks that the layer's text drawing blends into a surface.
+// The default font's glyphs, rasterised by the toolkit into coverage masks
+// that the layer's text drawing blends into a surface, each as it is first
+// drawn.
 #pragma once
 
 #include "view/winsys/surface.h"
@@ -8,10 +9,10 @@ class QFont;
 
 namespace winsys {
 
-// Renders a font's glyphs for U+0020..U+00FF, and '?' for the rest, into
-// masks, at `scale` device pixels per logical pixel: the font's size is scaled
-// so that its cell is as near round(scale * h) pixels high as the font's
-// sizes come, h being its cell's height at scale 1.
+// A font whose glyphs for U+0020..U+00FF, and '?' for the rest, render into
+// masks as they are first asked for, at `scale` device pixels per logical pixel: the font's size is
+// scaled so that its cell is as near round(scale * h) pixels high as the font's sizes come, h being
+// its cell's height at scale 1.
 Font RenderFont(const QFont& font, double scale = 1.0);
 
 } // namespace winsys
