@@ -277,11 +277,24 @@ class WaylandSession(Session):
         return self.protocol.focus_within(window)
 
     def focus(self, window):
-        """Clicks the window's title bar unless it has the focus already."""
+        """Clicks the window's title bar unless it has the focus already, at
+        its middle or else where no other window stands over it: weston puts
+        windows where it likes, and another's, another copy's say, may cover
+        the middle."""
         if self.has_focus(window):
             return
         x, y, w, _ = self.geometry(window)
-        self.move_pointer(x + w // 2, y + 10)
+        target = self.app_views()[window]
+        others = [v for v in self.views() if v.role == "xdg_toplevel"
+                  and (v.pid, v.surface) != (target.pid, target.surface)]
+
+        def clear(px):
+            return not any(o.x <= px < o.x + o.width and o.y <= y + 10 < o.y + o.height
+                           for o in others)
+
+        # Left of the buttons at the right end.
+        along = [x + w // 2] + list(range(x + 10, x + w - 60, 10))
+        self.move_pointer(next((px for px in along if clear(px)), x + w // 2), y + 10)
         self.xdotool("click", "1")
         deadline_loop(10, "the window %s to take the focus" % window, lambda: self.has_focus(window))
 
