@@ -167,46 +167,54 @@ QtNativeWindow::QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTempla
     else
         m_client->setFocus();
 
-    m_widget->winId();
-    QWindow* handle = m_widget->windowHandle();
     // The picture is drawn at the window's scale, one surface pixel to each
     // device pixel of the client widget, and again whenever that changes.
+    // Until the window is made, that is its screen's.
     surface.ResizeLogical(m_clientSize.width(), m_clientSize.height(),
                           m_widget->devicePixelRatioF());
+    if (owner != nullptr)
+        m_owner = owner->Widget();
+}
+
+void QtNativeWindow::MakeWindow() {
+    if (m_widget->windowHandle() != nullptr)
+        return;
+    m_widget->winId();
+    QWindow* handle = m_widget->windowHandle();
+    if (handle == nullptr)
+        return;
     // Queued: the toolkit hands the window its new geometry after the signal.
     // A window torn down from its own handler outlives this object, detached.
-    if (handle != nullptr)
-        QObject::connect(
-            handle, &QWindow::screenChanged, m_widget,
-            [this, widget = m_widget.data()] {
-                if (widget->Target() != nullptr)
-                    FollowScale();
-            },
-            Qt::QueuedConnection);
-    if (owner != nullptr && owner->Widget() != nullptr && handle != nullptr) {
+    QObject::connect(
+        handle, &QWindow::screenChanged, m_widget,
+        [this, widget = m_widget.data()] {
+            if (widget->Target() != nullptr)
+                FollowScale();
+        },
+        Qt::QueuedConnection);
+    if (!m_owner.isNull()) {
         // Owned, not a child: disabling the owner must leave this window alone.
-        owner->Widget()->winId();
-        handle->setTransientParent(owner->Widget()->windowHandle());
-        m_owner = owner->Widget();
+        m_owner->winId();
+        handle->setTransientParent(m_owner->windowHandle());
     }
-    if (handle != nullptr) {
-        // The window keeps its size, so it is never maximised, whatever its
-        // frame offers: the toolkit's own title bar on Wayland has a maximise
-        // button that reads no window flags. The state turns back at once,
-        // whether the button asked for it or the compositor reports it, so
-        // that nothing, the title bar least of all, is ever drawn from it.
-        // Nor is it ever full screen, which a window manager may offer any
-        // window whatever its size hints (openbox does): there it would sit
-        // in a corner of an empty screen without its frame.
-        QObject::connect(handle, &QWindow::windowStateChanged, m_widget, [handle] {
-            const Qt::WindowStates states = handle->windowStates();
-            if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-                return;
-            if (states & Qt::WindowMaximized)
-                internals::UnsetMaximizedNow(handle);
-            handle->setWindowStates(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        });
-    }
+    // The window keeps its size, so it is never maximised, whatever its
+    // frame offers: the toolkit's own title bar on Wayland has a maximise
+    // button that reads no window flags. The state turns back at once,
+    // whether the button asked for it or the compositor reports it, so
+    // that nothing, the title bar least of all, is ever drawn from it.
+    // Nor is it ever full screen, which a window manager may offer any
+    // window whatever its size hints (openbox does): there it would sit
+    // in a corner of an empty screen without its frame.
+    QObject::connect(handle, &QWindow::windowStateChanged, m_widget, [handle] {
+        const Qt::WindowStates states = handle->windowStates();
+        if (!(states & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        if (states & Qt::WindowMaximized)
+            internals::UnsetMaximizedNow(handle);
+        handle->setWindowStates(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    });
+    // Made on another screen than the one it was guessed for.
+    FollowScale();
 }
 
 QtNativeWindow::~QtNativeWindow() {
@@ -441,6 +449,7 @@ void QtNativeWindow::BeforeShowing() {
     // Made with the window's first show, so that a box shown before it, as
     // the hint is, waits for none of it; the bar, above the picture, is then
     // part of the size the window is placed by.
+    MakeWindow();
     MakeMenuBar();
     ChoosePicture();
     PlaceOnce();

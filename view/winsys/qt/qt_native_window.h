@@ -86,7 +86,11 @@ private:
     void ChoosePicture();
     // Places the window as it is first shown, minimised or not.
     void PlaceOnce();
-    // What the window needs as it is shown: the three above.
+    // The toolkit's window, with what follows it: its scale, its owner and
+    // its state.
+    void MakeWindow();
+    // What the window needs as it is shown: the window, the menu bar and the
+    // three above.
     void BeforeShowing();
     // The window went to a screen of another scale, or its screen's scale
     // changed: the window keeps its logical size, and the surface is made
