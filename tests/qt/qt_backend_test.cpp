@@ -599,7 +599,8 @@ TEST_F(QtBackendTest, SystemMenuIsMadeAsItIsFirstShown) {
         SCOPED_TRACE(c.name);
         TestDlg dlg(kMainId);
         dlg.onInit = [](TestDlg& d) {
-            // Not yet shown: nothing of the menu is made.
+            // Not yet shown: neither the toolkit's window nor anything of the menu is made.
+            EXPECT_EQ(d.Window().Widget()->windowHandle(), nullptr);
             EXPECT_EQ(d.Window().MenuBar(), nullptr);
             EXPECT_EQ(d.Window().SystemMenu(), nullptr);
             d.GetSystemMenu(FALSE)->AppendMenu(MF_SEPARATOR);
