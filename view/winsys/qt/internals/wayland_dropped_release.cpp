@@ -100,9 +100,13 @@ wl_proxy* ToolkitSeat() {
 }
 
 void Drain() {
+    // Without a queue, as on X11, nothing is asked of the toolkit: a hold
+    // checks its button at every turn of the event loop.
+    if (g_watch.queue == nullptr)
+        return;
     const WaylandCalls* wayland = Wayland();
     wl_display* display = WaylandDisplay();
-    if (g_watch.queue != nullptr && wayland != nullptr && display != nullptr)
+    if (wayland != nullptr && display != nullptr)
         wayland->displayDispatchQueuePending(display, g_watch.queue);
 }
 
