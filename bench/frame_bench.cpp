@@ -24,6 +24,7 @@
 #include "scene/projection.h"
 #include "scene/shape.h"
 #include "scene/transforms.h"
+#include "view/winsys/damage_puts.h"
 #include "view/winsys/headless/headless_backend.h"
 #include "view/winsys/qt/qt_backend.h"
 #include "view/winsys/qt/qt_glyphs.h"
@@ -266,6 +267,46 @@ std::size_t FarTwinDifference(CMyVelmoraDlg& dialog) {
     InitShape();
     return differ;
 }
+
+// Held ticks at a scale: each moves or turns the cube a step, as a held
+// button does, draws the frame and takes its damage as a present does. The
+// time is the frame and the damage; the counters are the share of the
+// picture that the X11 present puts once its rectangles are joined
+// (CoalesceDamage), and how many puts that makes.
+template <double Scale>
+void BM_HeldTick(benchmark::State& state) {
+    InitShape();
+    g_backend->useBlockFont = false;
+    ShowAt(Scale);
+    winsys::Surface& s = g_dialog->ClientSurface();
+    g_dialog->OnPaint();
+    s.TakeDamage();
+    static void (*const kSteps[])(int) = {MoveX, MoveY, MoveZ, RotateXY, RotateXZ, RotateZY};
+    std::size_t tick = 0;
+    double put = 0, puts = 0, taken = 0;
+    for (auto _ : state) {
+        // Each step there and back, so that the cube stays near the start.
+        const std::size_t k = tick / 2 % std::size(kSteps);
+        kSteps[k](tick % 2 == 0 ? 10 : -10);
+        ++tick;
+        g_dialog->OnPaint();
+        const winsys::SurfaceDamage raw = s.TakeDamage();
+        const winsys::SurfaceDamage damage = winsys::CoalesceDamage(raw, winsys::kPutPixels);
+        for (const winsys::PixelRect& r : raw.Rects())
+            taken += double(r.right - r.left) * double(r.bottom - r.top);
+        for (const winsys::PixelRect& r : damage.Rects())
+            put += double(r.right - r.left) * double(r.bottom - r.top);
+        puts += damage.count;
+    }
+    const double picture = double(s.width) * double(s.height) * double(state.iterations());
+    state.counters["put_%"] = 100 * put / picture;
+    state.counters["damage_%"] = 100 * taken / picture;
+    state.counters["puts"] = puts / double(state.iterations());
+    Restore();
+}
+
+BENCHMARK(BM_HeldTick<1.0>)->Name("BM_HeldTick/Scale1");
+BENCHMARK(BM_HeldTick<2.0>)->Name("BM_HeldTick/Scale2");
 
 BENCHMARK(BM_Transform<MoveX>)->Name("BM_Transform/MoveX");
 BENCHMARK(BM_Transform<MoveY>)->Name("BM_Transform/MoveY");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "view/winsys/blend.h"
 #include "view/winsys/device_scale.h"
@@ -161,9 +162,10 @@ void Surface::ResizeLogical(int w, int h, double s, Pixel fill) {
 
 SurfaceDamage Surface::TakeDamage() {
     SurfaceDamage out;
-    const bool asked = m_damageWhole || !SurfaceDrawing::Holds(*this);
+    const bool holds = SurfaceDrawing::Holds(*this);
+    const bool asked = m_damageWhole || !holds;
     m_damageWhole = false;
-    if (m_record.TakeDamage(out, asked))
+    if (m_record.TakeDamage(out, asked, holds ? std::as_const(pixels).data() : nullptr))
         return out;
     out.whole = true;
     if (width > 0 && height > 0)

@@ -87,44 +87,73 @@ void SurfaceRecord::Restore(Pixel* data) {
     m_figures.clear();
 }
 
-void SurfaceRecord::MarkBlocks(const Written& w) {
+void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, int& top, int& bottom) {
     const int shift = m_blockShift;
+    Pixel* presented = m_presented.data();
     if (w.line) {
-        WalkLine(w.steps, m_width, [&](std::ptrdiff_t, std::int64_t x, std::int64_t y) {
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+            if (data[i] == presented[i])
+                return;
+            presented[i] = data[i];
             m_blocks[std::size_t(y)] |= std::uint64_t(1) << (x >> shift);
+            top = std::min(top, int(y));
+            bottom = std::max(bottom, int(y) + 1);
         });
         return;
     }
-    const std::uint64_t mask = Blocks(w.box.x0 >> shift, (w.box.x1 - 1) >> shift);
-    for (int y = w.box.y0; y < w.box.y1; ++y)
+    const std::size_t n = std::size_t(w.box.x1 - w.box.x0);
+    for (int y = w.box.y0; y < w.box.y1; ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(m_width) + std::size_t(w.box.x0);
+        const Pixel* now = data + at;
+        Pixel* then = presented + at;
+        // Most rows of most figures are as presented: a branchless pass finds them.
+        Pixel differ = 0;
+        for (std::size_t x = 0; x < n; ++x)
+            differ |= now[x] ^ then[x];
+        if (differ == 0)
+            continue;
+        std::uint64_t mask = 0;
+        for (std::size_t x = 0; x < n; ++x)
+            if (now[x] != then[x]) {
+                then[x] = now[x];
+                mask |= std::uint64_t(1) << ((std::size_t(w.box.x0) + x) >> shift);
+            }
         m_blocks[std::size_t(y)] |= mask;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+    }
 }
 
-bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole) {
+bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data) {
     out = SurfaceDamage{};
-    if (whole || m_damageWhole) {
+    if (whole || m_damageWhole || data == nullptr) {
         m_damageWhole = false;
         m_rewritten.clear();
+        if (data != nullptr)
+            m_presented.assign(data, data + std::size_t(m_width) * std::size_t(m_height));
+        else
+            m_damageWhole = true;
         return false;
     }
-    // As blocks of columns; in each band of rows, a
-    // rectangle per run of blocks, the runs nearest each other joined until a
-    // band has few.
+    // As blocks of columns; in each band of the changed rows, a rectangle
+    // per run of blocks, the runs nearest each other joined until a band
+    // has few.
     int top = m_height, bottom = 0;
-    for (const std::vector<Written>* list : {&m_rewritten, &m_figures})
-        for (const Written& w : *list) {
-            MarkBlocks(w);
-            top = std::min(top, w.box.y0);
-            bottom = std::max(bottom, w.box.y1);
-        }
+    // A frame drawn as the last one was has the same figures in the same
+    // places: a pixel written back that is written again is compared once.
+    for (std::size_t i = 0; i < m_rewritten.size(); ++i)
+        if (i >= m_figures.size() || !(m_rewritten[i] == m_figures[i]))
+            MarkChanged(m_rewritten[i], data, top, bottom);
+    for (const Written& w : m_figures)
+        MarkChanged(w, data, top, bottom);
     m_rewritten.clear();
     if (top >= bottom)
         return true;
 
     constexpr int kBands = 16;
     constexpr int kPerBand = SurfaceDamage::kMaxRects / kBands;
-    const int bandHeight = (m_height + kBands - 1) / kBands;
-    for (int band = top / bandHeight * bandHeight; band < bottom; band += bandHeight) {
+    const int bandHeight = (bottom - top + kBands - 1) / kBands;
+    for (int band = top; band < bottom; band += bandHeight) {
         const int first = std::max(band, top);
         const int end = std::min(bottom, band + bandHeight);
         std::uint64_t any = 0;

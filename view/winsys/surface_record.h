@@ -26,6 +26,7 @@ struct LineSteps {
     std::int64_t remainder = 0; // in [0, dd)
     std::int64_t inc = 0;
     std::int64_t dd = 1;
+    friend bool operator==(const LineSteps&, const LineSteps&) = default;
 };
 
 // Calls f(i, x, y) for every step of `l`, i being the pixel's index in a
@@ -56,6 +57,7 @@ inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
 // Device pixels [x0, x1) x [y0, y1), inside the surface and not empty.
 struct PixelBox {
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
 // Fills `b` of a surface `width` pixels wide.
@@ -78,6 +80,7 @@ struct Written {
     PixelBox box;
     bool line = false;
     LineSteps steps;
+    friend bool operator==(const Written&, const Written&) = default;
 };
 
 class SurfaceRecord {
@@ -120,13 +123,17 @@ public:
 
     // For Surface::TakeDamage: false when what changed since the last call
     // is the whole picture (asked for by `whole`, a new background, or too
-    // many figures to list), else in `out` the pixels written back since
-    // then and those written over the background now.
-    bool TakeDamage(SurfaceDamage& out, bool whole);
+    // many figures to list), else in `out` the pixels that differ from the
+    // ones presented, among those written back since then and those written
+    // over the background now. `data` is the picture to be presented, or
+    // null when the record does not describe it (then `whole` is set).
+    bool TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data);
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;
-    void MarkBlocks(const Written& w);
+    // Marks the pixels of `w` that differ from m_presented, which takes
+    // their new values; widens [top, bottom) to their rows.
+    void MarkChanged(const Written& w, const Pixel* data, int& top, int& bottom);
 
     bool m_on = false;
     Background m_background;
@@ -135,6 +142,11 @@ private:
     std::vector<Written> m_figures;   // written since the background
     std::vector<Written> m_rewritten; // written back since the last damage taken
     bool m_damageWhole = true;
+
+    // The picture as last taken, kept from a whole damage on while the
+    // record holds: every pixel no figure wrote since then still has its
+    // value, so only the figures' pixels are compared with it.
+    std::vector<Pixel> m_presented;
 
     // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
     int m_blockShift = 0;
