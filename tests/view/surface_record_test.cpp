@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "view/winsys/surface.h"
@@ -271,3 +272,171 @@ TEST(SurfaceRecordTest, DamageIsEmptyForAnUnchangedBackgroundAndWholeForANewOne)
 }
 
 } // namespace
+
+namespace {
+
+// Every pixel the damage covers, as a mask over the picture.
+std::vector<bool> Covered(const Surface& s, const SurfaceDamage& damage) {
+    std::vector<bool> covered(std::size_t(s.width) * std::size_t(s.height), false);
+    for (const PixelRect& r : damage.Rects())
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                covered[std::size_t(y) * std::size_t(s.width) + std::size_t(x)] = true;
+    return covered;
+}
+
+} // namespace
+
+// What was presented is compared with what is there now, so figures drawn
+// again as they were damage nothing, whatever the frames between, and the
+// damage stays inside the box around the pixels that did change.
+TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) {
+    struct Row {
+        const char* name;
+        Step presented; // drawn, then its damage taken
+        Step now;       // drawn after that, then its damage checked
+        bool changes;   // whether `now` changes any pixel
+    };
+    const auto line = [](Surface& s) { winsys::DrawLine(s, 20, 10, 120, 70, kBlue); };
+    const Step figures = [](Surface& s) {
+        Background(s);
+        Figures(s, 2);
+    };
+    const Row rows[] = {
+        {"the same line again",
+         [&](Surface& s) {
+             Background(s);
+             line(s);
+         },
+         [&](Surface& s) {
+             Background(s);
+             line(s);
+         },
+         false},
+        {"the same figures, after a frame without them that was not presented", figures,
+         [&](Surface& s) {
+             Background(s);
+             Background(s);
+             Figures(s, 2);
+         },
+         false},
+        {"a line in the background's own colour", [](Surface& s) { Background(s); },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawLine(s, 20, 10, 120, 70, kWhite);
+         },
+         false},
+        {"the focus mark drawn twice", [](Surface& s) { Background(s); },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
+             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
+         },
+         false},
+        {"a line gone",
+         [&](Surface& s) {
+             Background(s);
+             line(s);
+         },
+         [](Surface& s) { Background(s); }, true},
+        {"a line moved by a pixel",
+         [&](Surface& s) {
+             Background(s);
+             line(s);
+         },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawLine(s, 21, 10, 121, 70, kBlue);
+         },
+         true},
+        {"the same rectangle in another colour",
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+         },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kBlack);
+         },
+         true},
+        {"the figures moved, others the same", figures,
+         [](Surface& s) {
+             Background(s);
+             Figures(s, 3);
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Surface s;
+        s.Resize(200, 100, kBlack);
+        row.presented(s);
+        s.TakeDamage();
+        const std::vector<Pixel> before(std::as_const(s).pixels.begin(),
+                                        std::as_const(s).pixels.end());
+        row.now(s);
+        const Surface& view = s;
+        const SurfaceDamage damage = s.TakeDamage();
+        ASSERT_FALSE(damage.whole);
+        const std::vector<bool> covered = Covered(view, damage);
+        PixelRect changed{view.width, view.height, 0, 0};
+        for (std::size_t p = 0; p < before.size(); ++p) {
+            const int x = int(p % std::size_t(view.width)), y = int(p / std::size_t(view.width));
+            if (before[p] == view.pixels[p])
+                continue;
+            ASSERT_TRUE(covered[p]) << "pixel " << x << "," << y << " changed outside the damage";
+            changed = {std::min(changed.left, x), std::min(changed.top, y),
+                       std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+        }
+        EXPECT_EQ(changed.left < changed.right, row.changes);
+        if (!row.changes) {
+            EXPECT_EQ(damage.count, 0);
+            continue;
+        }
+        for (const PixelRect& r : damage.Rects())
+            EXPECT_TRUE(r.left >= changed.left && r.top >= changed.top &&
+                        r.right <= changed.right && r.bottom <= changed.bottom)
+                << "damage " << r.left << "," << r.top << " - " << r.right << "," << r.bottom
+                << " outside the changed pixels' box";
+        // And the next damage is empty: what was presented is now this picture.
+        row.now(s);
+        EXPECT_EQ(s.TakeDamage().count, 0) << "the same frame once more";
+    }
+}
+
+// The presented picture is refreshed by whole damage however it comes: an
+// expose, a new background, or an outside write; a partial damage after each
+// still finds exactly what changed since.
+TEST(SurfaceRecordTest, DamageAfterAWholeOneIsAgainstThePictureThatOneTook) {
+    const std::function<void(Surface&)> wholes[] = {
+        [](Surface& s) { s.DamageAll(); },
+        [](Surface& s) { Background(s, kBlue); },
+        [](Surface& s) {
+            s.Row(50)[100] = kRed;
+            Background(s);
+        },
+    };
+    for (std::size_t k = 0; k < std::size(wholes); ++k) {
+        SCOPED_TRACE("whole damage " + std::to_string(k));
+        Surface s;
+        s.Resize(200, 100, kBlack);
+        Background(s);
+        winsys::DrawLine(s, 20, 10, 120, 70, kBlue);
+        s.TakeDamage();
+        wholes[k](s);
+        winsys::DrawLine(s, 20, 10, 120, 70, kBlue);
+        EXPECT_TRUE(s.TakeDamage().whole);
+        const std::vector<Pixel> before(std::as_const(s).pixels.begin(),
+                                        std::as_const(s).pixels.end());
+        Background(s, s.At(1, 1));
+        winsys::DrawLine(s, 20, 12, 120, 72, kRed);
+        const Surface& view = s;
+        const SurfaceDamage damage = s.TakeDamage();
+        ASSERT_FALSE(damage.whole);
+        EXPECT_GT(damage.count, 0);
+        const std::vector<bool> covered = Covered(view, damage);
+        for (std::size_t p = 0; p < before.size(); ++p)
+            ASSERT_TRUE(covered[p] || before[p] == view.pixels[p])
+                << "pixel " << p << " changed outside the damage";
+    }
+}

@@ -87,7 +87,7 @@ void SurfaceRecord::Restore(Pixel* data) {
     m_figures.clear();
 }
 
-void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, int& top, int& bottom) {
+void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, PixelBox& changed) {
     const int shift = m_blockShift;
     Pixel* presented = m_presented.data();
     if (w.line) {
@@ -96,8 +96,9 @@ void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, int& top, i
                 return;
             presented[i] = data[i];
             m_blocks[std::size_t(y)] |= std::uint64_t(1) << (x >> shift);
-            top = std::min(top, int(y));
-            bottom = std::max(bottom, int(y) + 1);
+            changed = {std::min(changed.x0, std::int32_t(x)), std::min(changed.y0, std::int32_t(y)),
+                       std::max(changed.x1, std::int32_t(x) + 1),
+                       std::max(changed.y1, std::int32_t(y) + 1)};
         });
         return;
     }
@@ -113,14 +114,18 @@ void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, int& top, i
         if (differ == 0)
             continue;
         std::uint64_t mask = 0;
+        std::size_t first = n, last = 0;
         for (std::size_t x = 0; x < n; ++x)
             if (now[x] != then[x]) {
                 then[x] = now[x];
                 mask |= std::uint64_t(1) << ((std::size_t(w.box.x0) + x) >> shift);
+                first = std::min(first, x);
+                last = x;
             }
         m_blocks[std::size_t(y)] |= mask;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
+        changed = {std::min(changed.x0, w.box.x0 + std::int32_t(first)), std::min(changed.y0, y),
+                   std::max(changed.x1, w.box.x0 + std::int32_t(last) + 1),
+                   std::max(changed.y1, y + 1)};
     }
 }
 
@@ -138,15 +143,16 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data
     // As blocks of columns; in each band of the changed rows, a rectangle
     // per run of blocks, the runs nearest each other joined until a band
     // has few.
-    int top = m_height, bottom = 0;
+    PixelBox changed{m_width, m_height, 0, 0};
     // A frame drawn as the last one was has the same figures in the same
     // places: a pixel written back that is written again is compared once.
     for (std::size_t i = 0; i < m_rewritten.size(); ++i)
         if (i >= m_figures.size() || !(m_rewritten[i] == m_figures[i]))
-            MarkChanged(m_rewritten[i], data, top, bottom);
+            MarkChanged(m_rewritten[i], data, changed);
     for (const Written& w : m_figures)
-        MarkChanged(w, data, top, bottom);
+        MarkChanged(w, data, changed);
     m_rewritten.clear();
+    const int top = changed.y0, bottom = changed.y1;
     if (top >= bottom)
         return true;
 
@@ -190,8 +196,10 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data
                     from = std::min(from, y);
                     to = y + 1;
                 }
-            out.rects[std::size_t(out.count++)] = {run.b0 << m_blockShift, from,
-                                                   std::min(run.b1 << m_blockShift, m_width), to};
+            // Blocks are coarser than the changed pixels' own columns.
+            out.rects[std::size_t(out.count++)] = {
+                std::max(run.b0 << m_blockShift, changed.x0), from,
+                std::min(run.b1 << m_blockShift, changed.x1), to};
         }
     }
     std::fill(m_blocks.begin() + top, m_blocks.begin() + bottom, 0);

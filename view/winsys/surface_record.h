@@ -132,8 +132,8 @@ public:
 private:
     void WriteBack(const Written& w, Pixel* data) const;
     // Marks the pixels of `w` that differ from m_presented, which takes
-    // their new values; widens [top, bottom) to their rows.
-    void MarkChanged(const Written& w, const Pixel* data, int& top, int& bottom);
+    // their new values; widens `changed` (empty when x0 >= x1) around them.
+    void MarkChanged(const Written& w, const Pixel* data, PixelBox& changed);
 
     bool m_on = false;
     Background m_background;
