@@ -5,14 +5,17 @@
 // damage each present takes covers every pixel that changed since the last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "scene/transforms.h"
 #include "tests/support/program_test.h"
 #include "tests/view/scale_rows.h"
+#include "view/winsys/device_scale.h"
 
 namespace {
 
@@ -181,6 +184,93 @@ TEST_P(RedrawTest, TheDamageOfASmallMoveIsFarLessThanThePicture) {
         EXPECT_TRUE(exposed.whole);
         ASSERT_EQ(exposed.count, 1);
         EXPECT_EQ(exposed.rects[0], (PixelRect{0, 0, s.width, s.height}));
+    });
+}
+
+// One tick of a held button: the cube moved or turned a step. Its damage
+// is the old and the new edges and what they crossed: none of the buttons
+// or of the labels that the edges did not cross, which are drawn again the
+// same, and a part of the box around the pixels that changed.
+TEST_P(RedrawTest, AHeldTickDamagesTheEdgesThatMovedAndNothingDrawnAgainTheSame) {
+    struct Tick {
+        const char* name;
+        void (*step)(int);
+        int by;
+    };
+    static constexpr Tick kTicks[] = {
+        {"move x", MoveX, 10},      {"move x back", MoveX, -10}, {"move y", MoveY, 10},
+        {"move z", MoveZ, 10},      {"move z back", MoveZ, -10}, {"turn xy", RotateXY, 10},
+        {"turn xz", RotateXZ, -10}, {"turn zy", RotateZY, 10},
+    };
+    Run([&](CMyVelmoraDlg& w) {
+        Surface& s = w.ClientSurface();
+        const Surface& view = s;
+        const double scale = view.scale;
+        const auto device = [&](const CRect& r) {
+            return PixelRect{
+                int(winsys::DeviceOf(r.left, scale)), int(winsys::DeviceOf(r.top, scale)),
+                int(winsys::DeviceOf(r.right, scale)), int(winsys::DeviceOf(r.bottom, scale))};
+        };
+        std::vector<PixelRect> panel;
+        for (const CRect& r : g_buttons)
+            panel.push_back(device(r));
+        const winsys::Font& font = backend.DefaultFont(scale);
+        for (const ButtonLabel& label : g_labels) {
+            const PixelRect at = device(CRect(label.x, label.y, label.x, label.y));
+            panel.push_back(
+                {at.left, at.top, at.left + font.TextWidth(label.text), at.top + font.height});
+        }
+        for (const Tick& tick : kTicks) {
+            SCOPED_TRACE(tick.name);
+            w.OnPaint();
+            s.TakeDamage();
+            const std::vector<Pixel> before(view.pixels.begin(), view.pixels.end());
+            tick.step(tick.by);
+            w.OnPaint();
+            const SurfaceDamage damage = s.TakeDamage();
+            ASSERT_FALSE(damage.whole);
+
+            PixelRect changed{view.width, view.height, 0, 0};
+            std::vector<bool> crossed(panel.size(), false);
+            for (int y = 0; y < view.height; ++y)
+                for (int x = 0; x < view.width; ++x) {
+                    const std::size_t i = std::size_t(y) * std::size_t(view.width) + std::size_t(x);
+                    if (before[i] == view.pixels[i])
+                        continue;
+                    changed = {std::min(changed.left, x), std::min(changed.top, y),
+                               std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+                    for (std::size_t k = 0; k < panel.size(); ++k) {
+                        const PixelRect& p = panel[k];
+                        crossed[k] = crossed[k] ||
+                                     (x >= p.left && x < p.right && y >= p.top && y < p.bottom);
+                    }
+                }
+            ASSERT_LT(changed.left, changed.right) << "the step changed nothing";
+            for (std::size_t k = 0; k < std::size(g_buttons); ++k)
+                ASSERT_FALSE(crossed[k]) << "the step reaches button " << k;
+
+            std::int64_t area = 0;
+            for (const PixelRect& r : damage.Rects()) {
+                area += std::int64_t(r.right - r.left) * (r.bottom - r.top);
+                EXPECT_TRUE(r.left >= changed.left && r.top >= changed.top &&
+                            r.right <= changed.right && r.bottom <= changed.bottom)
+                    << "damage outside the box around what changed";
+                for (std::size_t k = 0; k < panel.size(); ++k) {
+                    const PixelRect& p = panel[k];
+                    EXPECT_FALSE(!crossed[k] && r.left < p.right && p.left < r.right &&
+                                 r.top < p.bottom && p.top < r.bottom)
+                        << "damage " << r.left << "," << r.top << " - " << r.right << ","
+                        << r.bottom << " takes in the unchanged panel at " << p.left << ","
+                        << p.top;
+                }
+            }
+            const std::int64_t box =
+                std::int64_t(changed.right - changed.left) * (changed.bottom - changed.top);
+            // The edges are thin lines across that box; the rectangles around
+            // them, few and a block of columns wide, take in less than 60 %.
+            EXPECT_LT(area * 5, box * 3)
+                << "damage " << area << " of the changed pixels' box " << box;
+        }
     });
 }
 
