@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
 
 #include "view/winsys/surface.h"
 
@@ -87,26 +88,55 @@ void SurfaceRecord::Restore(Pixel* data) {
     m_figures.clear();
 }
 
-void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, PixelBox& changed) {
+namespace {
+
+std::size_t PixelCount(const Written& w) {
+    if (w.line)
+        return std::size_t(w.steps.count);
+    return std::size_t(w.box.x1 - w.box.x0) * std::size_t(w.box.y1 - w.box.y0);
+}
+
+void Widen(PixelBox& changed, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    changed = {std::min(changed.x0, x0), std::min(changed.y0, y0), std::max(changed.x1, x1),
+               std::max(changed.y1, y1)};
+}
+
+} // namespace
+
+void SurfaceRecord::MarkAll(const Written& w, PixelBox& changed) {
     const int shift = m_blockShift;
-    Pixel* presented = m_presented.data();
+    std::uint64_t* blocks = m_blocks.data();
+    Widen(changed, w.box.x0, w.box.y0, w.box.x1, w.box.y1);
     if (w.line) {
-        WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
-            if (data[i] == presented[i])
-                return;
-            presented[i] = data[i];
-            m_blocks[std::size_t(y)] |= std::uint64_t(1) << (x >> shift);
-            changed = {std::min(changed.x0, std::int32_t(x)), std::min(changed.y0, std::int32_t(y)),
-                       std::max(changed.x1, std::int32_t(x) + 1),
-                       std::max(changed.y1, std::int32_t(y) + 1)};
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t, std::int64_t x, std::int64_t y) {
+            blocks[y] |= std::uint64_t(1) << (x >> shift);
         });
         return;
     }
+    const std::uint64_t mask = Blocks(w.box.x0 >> shift, (w.box.x1 - 1) >> shift);
+    for (int y = w.box.y0; y < w.box.y1; ++y)
+        blocks[y] |= mask;
+}
+
+void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, const Pixel* then,
+                                PixelBox& changed) {
+    const int shift = m_blockShift;
+    std::uint64_t* blocks = m_blocks.data();
+    PixelBox box = changed; // local, so that the marks do not reload it
+    if (w.line) {
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+            if (data[i] != *then++) {
+                blocks[y] |= std::uint64_t(1) << (x >> shift);
+                Widen(box, std::int32_t(x), std::int32_t(y), std::int32_t(x) + 1,
+                      std::int32_t(y) + 1);
+            }
+        });
+        changed = box;
+        return;
+    }
     const std::size_t n = std::size_t(w.box.x1 - w.box.x0);
-    for (int y = w.box.y0; y < w.box.y1; ++y) {
-        const std::size_t at = std::size_t(y) * std::size_t(m_width) + std::size_t(w.box.x0);
-        const Pixel* now = data + at;
-        Pixel* then = presented + at;
+    for (int y = w.box.y0; y < w.box.y1; ++y, then += n) {
+        const Pixel* now = data + std::size_t(y) * std::size_t(m_width) + std::size_t(w.box.x0);
         // Most rows of most figures are as presented: a branchless pass finds them.
         Pixel differ = 0;
         for (std::size_t x = 0; x < n; ++x)
@@ -117,27 +147,112 @@ void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, PixelBox& c
         std::size_t first = n, last = 0;
         for (std::size_t x = 0; x < n; ++x)
             if (now[x] != then[x]) {
-                then[x] = now[x];
                 mask |= std::uint64_t(1) << ((std::size_t(w.box.x0) + x) >> shift);
                 first = std::min(first, x);
                 last = x;
             }
-        m_blocks[std::size_t(y)] |= mask;
-        changed = {std::min(changed.x0, w.box.x0 + std::int32_t(first)), std::min(changed.y0, y),
-                   std::max(changed.x1, w.box.x0 + std::int32_t(last) + 1),
-                   std::max(changed.y1, y + 1)};
+        blocks[y] |= mask;
+        Widen(box, w.box.x0 + std::int32_t(first), y, w.box.x0 + std::int32_t(last) + 1, y + 1);
     }
+    changed = box;
+}
+
+Pixel SurfaceRecord::PresentedAt(std::int32_t x, std::int32_t y,
+                                 std::span<const std::size_t> near) const {
+    for (const std::size_t k : near) {
+        const Written& w = m_presentedFigures[k];
+        const PixelBox& b = w.box;
+        if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1)
+            continue;
+        if (!w.line)
+            return m_values[m_presentedAt[k] + std::size_t(y - b.y0) * std::size_t(b.x1 - b.x0) +
+                            std::size_t(x - b.x0)];
+        // Step n lies n along the major axis; its minor offset is the carries so far.
+        const LineSteps& l = w.steps;
+        const std::int64_t n =
+            l.majorX != 0 ? std::int64_t(x - l.x) * l.majorX : std::int64_t(y - l.y) * l.majorY;
+        if (n < 0 || n >= l.count)
+            continue;
+        const std::int64_t carries = (l.remainder + l.inc * n) / l.dd;
+        const bool on =
+            l.majorX != 0 ? y == l.y + l.minorY * carries : x == l.x + l.minorX * carries;
+        if (on)
+            return m_values[m_presentedAt[k] + std::size_t(n)];
+    }
+    const Background& g = m_background;
+    return x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1 ? g.brush : g.pen;
+}
+
+void SurfaceRecord::MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed) {
+    // The presented figures that may hold pixels of this one; past a few the
+    // search costs more than the damage it saves.
+    constexpr std::size_t kNear = 32;
+    std::array<std::size_t, kNear> near;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < m_presentedFigures.size(); ++k) {
+        const PixelBox& b = m_presentedFigures[k].box;
+        if (b.x0 >= w.box.x1 || w.box.x0 >= b.x1 || b.y0 >= w.box.y1 || w.box.y0 >= b.y1)
+            continue;
+        if (count == kNear) {
+            MarkAll(w, changed);
+            return;
+        }
+        near[count++] = k;
+    }
+    const std::span<const std::size_t> candidates(near.data(), count);
+    const int shift = m_blockShift;
+    std::uint64_t* blocks = m_blocks.data();
+    PixelBox box = changed;
+    const auto mark = [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+        if (data[i] == PresentedAt(std::int32_t(x), std::int32_t(y), candidates))
+            return;
+        blocks[y] |= std::uint64_t(1) << (x >> shift);
+        Widen(box, std::int32_t(x), std::int32_t(y), std::int32_t(x) + 1, std::int32_t(y) + 1);
+    };
+    if (w.line) {
+        WalkLine(w.steps, m_width, mark);
+    } else {
+        for (std::int32_t y = w.box.y0; y < w.box.y1; ++y)
+            for (std::int32_t x = w.box.x0; x < w.box.x1; ++x)
+                mark(std::ptrdiff_t(y) * m_width + x, x, y);
+    }
+    changed = box;
+}
+
+void SurfaceRecord::Present(const Pixel* data) {
+    m_presentedFigures.clear();
+    m_presentedAt.clear();
+    m_values.clear();
+    if (data == nullptr)
+        return;
+    std::size_t total = 0;
+    for (const Written& w : m_figures)
+        total += PixelCount(w);
+    // Figures that overdraw much cost more to keep than to damage whole.
+    if (total > std::size_t(m_width) * std::size_t(m_height))
+        return;
+    m_values.resize(total);
+    Pixel* out = m_values.data();
+    for (const Written& w : m_figures) {
+        m_presentedAt.push_back(std::size_t(out - m_values.data()));
+        if (w.line) {
+            WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, auto, auto) { *out++ = data[i]; });
+            continue;
+        }
+        const std::size_t n = std::size_t(w.box.x1 - w.box.x0);
+        for (int y = w.box.y0; y < w.box.y1; ++y, out += n)
+            std::copy_n(data + std::size_t(y) * std::size_t(m_width) + std::size_t(w.box.x0), n,
+                        out);
+    }
+    m_presentedFigures = m_figures;
 }
 
 bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data) {
     out = SurfaceDamage{};
     if (whole || m_damageWhole || data == nullptr) {
-        m_damageWhole = false;
+        m_damageWhole = data == nullptr;
         m_rewritten.clear();
-        if (data != nullptr)
-            m_presented.assign(data, data + std::size_t(m_width) * std::size_t(m_height));
-        else
-            m_damageWhole = true;
+        Present(data);
         return false;
     }
     // As blocks of columns; in each band of the changed rows, a rectangle
@@ -145,13 +260,24 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data
     // has few.
     PixelBox changed{m_width, m_height, 0, 0};
     // A frame drawn as the last one was has the same figures in the same
-    // places: a pixel written back that is written again is compared once.
+    // places: a pixel written back that is written again is taken care of
+    // by the figure now there.
+    // The presented picture is the background and the presented figures:
+    // a figure where one of them was has its presented values to compare
+    // with, in order; any other finds each pixel's among them.
+    const auto mark = [&](std::size_t i, const Written& w) {
+        if (i < m_presentedFigures.size() && w == m_presentedFigures[i])
+            MarkChanged(w, data, m_values.data() + m_presentedAt[i], changed);
+        else
+            MarkAgainstPresented(w, data, changed);
+    };
     for (std::size_t i = 0; i < m_rewritten.size(); ++i)
         if (i >= m_figures.size() || !(m_rewritten[i] == m_figures[i]))
-            MarkChanged(m_rewritten[i], data, changed);
-    for (const Written& w : m_figures)
-        MarkChanged(w, data, changed);
+            mark(i, m_rewritten[i]);
+    for (std::size_t i = 0; i < m_figures.size(); ++i)
+        mark(i, m_figures[i]);
     m_rewritten.clear();
+    Present(data);
     const int top = changed.y0, bottom = changed.y1;
     if (top >= bottom)
         return true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "view/winsys/surface_pixels.h"
@@ -131,9 +132,19 @@ public:
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;
-    // Marks the pixels of `w` that differ from m_presented, which takes
-    // their new values; widens `changed` (empty when x0 >= x1) around them.
-    void MarkChanged(const Written& w, const Pixel* data, PixelBox& changed);
+    // Mark pixels of `w` as changed, widening `changed` (empty when x0 >=
+    // x1) around them: all of them, or those that differ from `then`, the
+    // values as presented of a figure with the same pixels.
+    void MarkAll(const Written& w, PixelBox& changed);
+    void MarkChanged(const Written& w, const Pixel* data, const Pixel* then, PixelBox& changed);
+    // Marks the pixels of `w` that differ from the presented picture, each
+    // looked up among the presented figures near it.
+    void MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed);
+    // The presented value at (x, y): of one of the presented figures `near`
+    // that holds it, else the background's.
+    Pixel PresentedAt(std::int32_t x, std::int32_t y, std::span<const std::size_t> near) const;
+    // Keeps the figures now drawn and their pixels' values as presented.
+    void Present(const Pixel* data);
 
     bool m_on = false;
     Background m_background;
@@ -143,10 +154,13 @@ private:
     std::vector<Written> m_rewritten; // written back since the last damage taken
     bool m_damageWhole = true;
 
-    // The picture as last taken, kept from a whole damage on while the
-    // record holds: every pixel no figure wrote since then still has its
-    // value, so only the figures' pixels are compared with it.
-    std::vector<Pixel> m_presented;
+    // The figures of the picture as last taken, and their pixels' values
+    // then, figure after figure (m_presentedAt[i] is the first of figure i).
+    // Empty when the record did not hold then, or the figures overdrew more
+    // than the picture's size.
+    std::vector<Written> m_presentedFigures;
+    std::vector<std::size_t> m_presentedAt;
+    std::vector<Pixel> m_values;
 
     // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
     int m_blockShift = 0;
