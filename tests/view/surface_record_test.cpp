@@ -213,6 +213,49 @@ const std::vector<Case>& Cases() {
               }
           },
           [](Surface& s) { Background(s); }}},
+        // The presented figures are kept with their pixels' values, and each
+        // pixel of a figure not drawn as before is looked up among those near
+        // it: too many near, or too many pixels to keep, and it is damage.
+        {"more presented figures over one place than are looked through",
+         {[](Surface& s) {
+              Background(s);
+              for (int k = 0; k < 40; ++k)
+                  winsys::DrawRectangle(s, CRect(50 + k % 3, 20, 90, 60), &kBlue,
+                                        k % 2 == 0 ? &kRed : &kWhite);
+          },
+          [](Surface& s) {
+              Background(s);
+              winsys::DrawLine(s, 40, 10, 100, 70, kBlue);
+              for (int k = 0; k < 40; ++k)
+                  winsys::DrawRectangle(s, CRect(51 + k % 3, 20, 90, 60), &kBlue,
+                                        k % 2 == 0 ? &kWhite : &kRed);
+          },
+          [](Surface& s) {
+              Background(s);
+              winsys::DrawLine(s, 40, 12, 100, 72, kRed);
+          }}},
+        {"figures that overdraw more than the picture, then fewer",
+         {[](Surface& s) {
+              Background(s);
+              for (int k = 0; k < 3; ++k)
+                  winsys::DrawRectangle(s, CRect(-1, -1, 201, 101), &kBlue,
+                                        k == 2 ? &kRed : &kWhite);
+          },
+          [](Surface& s) {
+              Background(s);
+              for (int k = 0; k < 3; ++k)
+                  winsys::DrawRectangle(s, CRect(-1, -1, 201, 101), &kBlue,
+                                        k == 2 ? &kRed : &kWhite);
+          },
+          [](Surface& s) {
+              Background(s);
+              winsys::DrawRectangle(s, CRect(10, 10, 190, 90), &kBlue, &kRed);
+              winsys::DrawLine(s, 0, 50, 200, 51, kBlack);
+          },
+          [](Surface& s) {
+              Background(s);
+              winsys::DrawRectangle(s, CRect(10, 10, 190, 90), &kBlue, &kWhite);
+          }}},
     };
     return cases;
 }

@@ -72,9 +72,9 @@ public:
     // For the backend as it presents: what changed since the last call, and
     // from then on nothing. The whole surface when the record was dropped or
     // a new background drawn since, or after DamageAll. Else the pixels the
-    // figures wrote whose values differ from the last call's, found against
-    // a copy of the picture it keeps: figures drawn again as they were are
-    // no damage.
+    // figures wrote whose values differ from the last call's, which the
+    // record keeps for the figures' pixels: figures drawn again as they were
+    // are no damage, and a frame that changes nothing is none.
     SurfaceDamage TakeDamage();
     // The presented picture is lost (an expose): the next damage is whole.
     void DamageAll() { m_damageWhole = true; }

@@ -189,6 +189,10 @@ void SurfaceRecord::MarkAgainstPresented(const Written& w, const Pixel* data, Pi
     constexpr std::size_t kNear = 32;
     std::array<std::size_t, kNear> near;
     std::size_t count = 0;
+    if (!m_kept) {
+        MarkAll(w, changed);
+        return;
+    }
     for (std::size_t k = 0; k < m_presentedFigures.size(); ++k) {
         const PixelBox& b = m_presentedFigures[k].box;
         if (b.x0 >= w.box.x1 || w.box.x0 >= b.x1 || b.y0 >= w.box.y1 || w.box.y0 >= b.y1)
@@ -223,6 +227,7 @@ void SurfaceRecord::Present(const Pixel* data) {
     m_presentedFigures.clear();
     m_presentedAt.clear();
     m_values.clear();
+    m_kept = false;
     if (data == nullptr)
         return;
     std::size_t total = 0;
@@ -245,6 +250,7 @@ void SurfaceRecord::Present(const Pixel* data) {
                         out);
     }
     m_presentedFigures = m_figures;
+    m_kept = true;
 }
 
 bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data) {

@@ -156,11 +156,12 @@ private:
 
     // The figures of the picture as last taken, and their pixels' values
     // then, figure after figure (m_presentedAt[i] is the first of figure i).
-    // Empty when the record did not hold then, or the figures overdrew more
-    // than the picture's size.
+    // Not kept when the record did not hold then, or the figures overdrew
+    // more than the picture's size.
     std::vector<Written> m_presentedFigures;
     std::vector<std::size_t> m_presentedAt;
     std::vector<Pixel> m_values;
+    bool m_kept = false; // else any pixel may differ from the presented one
 
     // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
     int m_blockShift = 0;
