@@ -76,6 +76,15 @@ void BorderLines(Surface& s, int shift) {
     winsys::DrawLine(s, 201, 50, 150 - shift, 101, kRed); // slanted from outside, over the corner
 }
 
+// Forty rectangles over one place, their insides alternately `a` and `b`.
+void Stacked(Surface& s, int shift, Pixel a, Pixel b, bool background = true) {
+    if (background)
+        Background(s);
+    for (int k = 0; k < 40; ++k)
+        winsys::DrawRectangle(s, CRect(50 + shift + k % 3, 20, 90, 60), &kBlue,
+                              k % 2 == 0 ? &a : &b);
+}
+
 struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -217,18 +226,11 @@ const std::vector<Case>& Cases() {
         // pixel of a figure not drawn as before is looked up among those near
         // it: too many near, or too many pixels to keep, and it is damage.
         {"more presented figures over one place than are looked through",
-         {[](Surface& s) {
-              Background(s);
-              for (int k = 0; k < 40; ++k)
-                  winsys::DrawRectangle(s, CRect(50 + k % 3, 20, 90, 60), &kBlue,
-                                        k % 2 == 0 ? &kRed : &kWhite);
-          },
+         {[](Surface& s) { Stacked(s, 0, kRed, kWhite); },
           [](Surface& s) {
               Background(s);
               winsys::DrawLine(s, 40, 10, 100, 70, kBlue);
-              for (int k = 0; k < 40; ++k)
-                  winsys::DrawRectangle(s, CRect(51 + k % 3, 20, 90, 60), &kBlue,
-                                        k % 2 == 0 ? &kWhite : &kRed);
+              Stacked(s, 1, kWhite, kRed, false);
           },
           [](Surface& s) {
               Background(s);
