@@ -2,38 +2,23 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 
-#include <cmath>
 #include <cstddef>
 
-#include "view/winsys/damage_puts.h"
 #include "view/winsys/qt/qt_client_widget.h"
 #include "view/winsys/surface.h"
 
 namespace winsys {
 
 void ToolkitPainting::Present() {
-    const SurfaceDamage damage = m_surface.TakeDamage();
-    if (damage.whole) {
-        m_view.repaint();
-        return;
-    }
-    // The widget's logical pixels that hold the damaged device pixels, from
-    // where the picture starts (as Expose draws it), rounded outwards.
-    const qreal dpr = m_view.devicePixelRatioF();
-    const QPointF start = QPointF(m_view.PictureOrigin()) - m_view.DeviceCorner();
-    QRegion region;
-    const SurfaceDamage joined = CoalesceDamage(damage, kPutPixels);
-    for (const PixelRect& r : joined.Rects()) {
-        const int left = int(std::floor((start.x() + r.left) / dpr));
-        const int top = int(std::floor((start.y() + r.top) / dpr));
-        const int right = int(std::ceil((start.x() + r.right) / dpr));
-        const int bottom = int(std::ceil((start.y() + r.bottom) / dpr));
-        region += QRect(left, top, right - left, bottom - top);
-    }
-    if (!region.isEmpty())
-        m_view.repaint(region);
+    // The whole widget, though the surface names what changed: a repaint of
+    // the region around its rectangles saved the X server two thirds of its
+    // work but cost the program a quarter more and six times the context
+    // switches a tick on X11, and almost four times as much on the offscreen
+    // platform, the toolkit clipping and flushing each rectangle on its own.
+    // The damage is still taken, so that the next is counted from here.
+    m_surface.TakeDamage();
+    m_view.repaint();
 }
 
 void ToolkitPainting::Expose() {

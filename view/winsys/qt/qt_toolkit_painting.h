@@ -14,8 +14,7 @@ class ToolkitPainting final : public PictureOutput {
 public:
     ToolkitPainting(QtClientWidget& view, Surface& surface) : m_view(view), m_surface(surface) {}
 
-    // Repaints what changed of the surface, through the toolkit's backing
-    // store, which keeps the rest of the picture.
+    // Repaints the whole picture through the toolkit's backing store.
     void Present() override;
     void Expose() override;
     bool NeedsOwnWindow() const override { return false; }
