@@ -95,7 +95,8 @@ def in_process_table(data, tick_data, table):
     far = pairs.get("FarFrame/Frame", [])
     table.add("Floor: one fill of the 600 x 400 surface (µs)", values("BM_Fill", 1e3), "{:.1f}")
     table.add("Frame drawn into the surface (µs)", values("BM_Frame", 1e3), "{:.1f}")
-    table.add("**Frame / fill**", frame, "{:.3f}", "≤ 2", verdict(frame and statistics.median(frame) <= 2.0))
+    table.add("**Frame / fill**", frame, "{:.3f}", "≤ 0.3",
+              verdict(frame and statistics.median(frame) <= 0.3))
     table.add("Frame with block glyphs for the labels / fill", pairs.get("FrameBlockFont/Fill"),
               "{:.3f}")
     table.add("Far-off frame (µs)", values("BM_FarFrame", 1e3), "{:.1f}")
@@ -169,8 +170,8 @@ def whole_program_table(results, table):
     start = ratios(vs, fs)
     table.add("Start to the hint box on screen, program (ms)", vs, "{:.1f}")
     table.add("Start to the hint box on screen, toolkit floor (ms)", fs, "{:.1f}")
-    table.add("**Start to hint, program / toolkit floor**", start, "{:.3f}", "≤ 1.0",
-              verdict(median_within(start, 1.0)))
+    table.add("**Start to hint, program / toolkit floor**", start, "{:.3f}", "≤ 0.9",
+              verdict(median_within(start, 0.9)))
     table.add("CPU time to the hint box, program / toolkit floor",
               ratios([r["cpu_to_hint_ms"] for r in launches["velmora"]],
                      [r["cpu_to_hint_ms"] for r in launches["floor"]]), "{:.3f}")
@@ -180,13 +181,15 @@ def whole_program_table(results, table):
     rss = ratios(vr, fr)
     table.add("Resident memory, main window shown, program (MiB)", vr, "{:.1f}")
     table.add("Resident memory, dialog shown, toolkit floor (MiB)", fr, "{:.1f}")
-    table.add("**Resident memory, program / toolkit floor**", rss, "{:.3f}", "≤ 1.0",
-              verdict(median_within(rss, 1.0)))
+    table.add("**Resident memory, program / toolkit floor**", rss, "{:.3f}", "≤ 0.98",
+              verdict(median_within(rss, 0.98)))
     vh = [r["heap_kib"] / 1024 for r in v_runs if "heap_kib" in r]
     fh = [r["heap_kib"] / 1024 for r in f_runs if "heap_kib" in r]
     table.add("Resident heap, program (MiB)", vh, "{:.2f}")
     table.add("Resident heap, toolkit floor (MiB)", fh, "{:.2f}")
-    table.add("Resident heap, program / toolkit floor", ratios(vh, fh), "{:.3f}")
+    heap = ratios(vh, fh)
+    table.add("**Resident heap, program / toolkit floor**", heap, "{:.3f}", "≤ 1.0",
+              verdict(median_within(heap, 1.0)))
 
     idle_cpu = [r["idle_cpu_ms"] for r in v_runs]
     idle_sw = [r["idle_switches"] for r in v_runs]
@@ -208,10 +211,9 @@ def whole_program_table(results, table):
     table.add("CPU per repaint, toolkit floor repainting its image every 100 ms (µs)", ft, "{:.0f}")
     table.add("CPU per put, Xlib floor putting its shared image every 100 ms (µs)", xt, "{:.0f}")
     table.add("CPU per tick, Xlib damage floor putting only what changed (µs)", dt, "{:.0f}")
-    table.add("**CPU per tick, program / toolkit floor**", to_floor, "{:.3f}", "≤ 0.75",
-              verdict(median_within(to_floor, 0.75)))
-    table.add("**CPU per tick, program / Xlib floor**", to_xfloor, "{:.3f}", "≤ 1.4",
-              verdict(median_within(to_xfloor, 1.4)))
+    table.add("CPU per tick, program / toolkit floor", to_floor, "{:.3f}")
+    table.add("**CPU per tick, program / Xlib floor**", to_xfloor, "{:.3f}", "≤ 0.85",
+              verdict(median_within(to_xfloor, 0.85)))
     table.add("CPU per tick, program / Xlib damage floor", ratios(vt, dt), "{:.3f}")
     vst, fst, xst, dst = (server_cpu_per_tick(h) for h in (holds, floor_holds, xfloor_holds,
                                                             damage_holds))
@@ -222,7 +224,9 @@ def whole_program_table(results, table):
     vct, fct, xct, dct = (cpu_per_tick(h, server=True) for h in (holds, floor_holds, xfloor_holds,
                                                                   damage_holds))
     table.add("Client and server CPU per tick, program / toolkit floor", ratios(vct, fct), "{:.3f}")
-    table.add("Client and server CPU per tick, program / Xlib floor", ratios(vct, xct), "{:.3f}")
+    both_to_xfloor = ratios(vct, xct)
+    table.add("**Client and server CPU per tick, program / Xlib floor**", both_to_xfloor,
+              "{:.3f}", "≤ 0.8", verdict(median_within(both_to_xfloor, 0.8)))
     table.add("Client and server CPU per tick, program / Xlib damage floor", ratios(vct, dct),
               "{:.3f}")
 
@@ -236,7 +240,7 @@ def whole_program_table(results, table):
               [h.get("max_phase_error_ms") for h in holds], "{:.1f}")
     vs_, fs_, xs_ = switches_per_tick(holds), switches_per_tick(floor_holds), switches_per_tick(
         xfloor_holds)
-    table.add("**Context switches per tick**", vs_, "{:.2f}", "≤ 1.5", verdict(median_within(vs_, 1.5)))
+    table.add("**Context switches per tick**", vs_, "{:.2f}", "≤ 1.2", verdict(median_within(vs_, 1.2)))
     table.add("Context switches per repaint, toolkit floor", fs_, "{:.2f}")
     table.add("Context switches per put, Xlib floor", xs_, "{:.2f}")
     ds_ = switches_per_tick(damage_holds)
@@ -280,12 +284,12 @@ def fallback_table(results, table):
         if counts else []
 
 
-def paired_table(holds, table, pairs, server_name, goal=None):
-    server_in_text = "compositor" if server_name == "Compositor" else server_name
+def paired_table(holds, table, pairs, server_name, goal=None, switches_goal=None):
     """The program against the toolkit's floor, each pair of names in `pairs`
     (label, program's key, floor's key), from holds in turn: CPU and switches
     per tick of each, their ratios, and the server's CPU beside them. `goal`
-    bounds the CPU ratio."""
+    bounds the CPU ratio, `switches_goal` the program's switches per tick."""
+    server_in_text = "compositor" if server_name == "Compositor" else server_name
     for label, v_key, f_key in pairs:
         v, f = holds.get(v_key, []), holds.get(f_key, [])
         vt, ft = cpu_per_tick(v), cpu_per_tick(f)
@@ -301,7 +305,11 @@ def paired_table(holds, table, pairs, server_name, goal=None):
         table.add(f"**Ticks over {whole_program.HOLD_SECONDS:.0f} s of holding{label}**", ticks,
                   "{:g}", "100 ± 1", verdict(bool(ticks) and all(99 <= t <= 101 for t in ticks)))
         vs, fs = switches_per_tick(v), switches_per_tick(f)
-        table.add(f"Context switches per tick, program{label}", vs, "{:.2f}")
+        if switches_goal:
+            table.add(f"**Context switches per tick, program{label}**", vs, "{:.2f}",
+                      f"≤ {switches_goal:g}", verdict(median_within(vs, switches_goal)))
+        else:
+            table.add(f"Context switches per tick, program{label}", vs, "{:.2f}")
         table.add(f"Context switches per repaint, toolkit floor{label}", fs, "{:.2f}")
         table.add(f"Context switches per tick, program / toolkit floor{label}", ratios(vs, fs),
                   "{:.3f}")
@@ -323,7 +331,7 @@ def scale_table(results, table):
 
 def wayland_table(results, table):
     holds = results.get("wayland_holds", {})
-    paired_table(holds, table, [("", "velmora", "floor")], "Compositor")
+    paired_table(holds, table, [("", "velmora", "floor")], "Compositor", goal=0.5, switches_goal=4)
     counts = results.get("own_counts", {}).get("wayland_floor")
     return [own_counts_note("The toolkit floor's own repaint counts", counts, holds["floor"])] \
         if counts else []
