@@ -386,6 +386,8 @@ def main():
     parser.add_argument("--raw", help="the raw results as JSON: written here after the run",
                         default=None)
     parser.add_argument("--from-raw", help="report on these raw results instead of measuring")
+    parser.add_argument("--note", default="",
+                        help="said beside the machine: what else ran on it at the time")
     args = parser.parse_args()
     parts = args.parts.split(",")
     unknown = set(parts) - set(ALL_PARTS)
@@ -419,6 +421,7 @@ def main():
             json.dump({"frame_bench": frame_data, "tick_bench": tick_data, "whole_program": program,
                        "repetitions": args.repetitions, "runs": args.runs,
                        "launches": args.launches, "machine": machine(), "parts": parts,
+                       "note": args.note,
                        "when": f"{datetime.datetime.now().astimezone():%Y-%m-%d %H:%M %Z}"},
                       f, indent=1)
     wp_table = Table()
@@ -458,9 +461,11 @@ def main():
     context = frame_data.get("context", {})
     if args.from_raw:
         when, where = raw["when"], raw["machine"]
+        args.note = args.note or raw.get("note", "")
     else:
         when, where = f"{datetime.datetime.now().astimezone():%Y-%m-%d %H:%M %Z}", machine()
-    lines = [f"Last run: {when}; {where}; labels in {context.get('font', 'the default font')}."]
+    lines = [f"Last run: {when}; {where}; labels in {context.get('font', 'the default font')}."
+             + (f" {args.note}" if args.note else "")]
     for _, heading, table, table_notes in shown:
         lines += ["", heading, "", table.markdown()]
         if table_notes:
