@@ -529,20 +529,24 @@ class WaylandProgram(Program):
         self.watch.windows.add(display.output)
         self.main = display.output
         self.result = {}
-        hint = self.wait_for_window()
+        self.wait_for_window()
         display.tool("xdotool", "key", "Return")
-        self.wait_for_window(exclude={hint})
+        # The main window is told by its size, not its surface: made after the
+        # hint box's is gone, it may get the very same surface id.
+        self.wait_for_window(min_size=(600, 400))
         self.watch.drain(SETTLE_SECONDS)
         self.origin = find_picture(self.grab())
         self.base = self.origin  # the output window is at the top left of the X screen
 
-    def wait_for_window(self, exclude=()):
-        """The surface of the program's first top-level window not excluded."""
+    def wait_for_window(self, min_size=(0, 0)):
+        """The surface of the program's first top-level window at least
+        `min_size` large."""
         def window():
             if self.process.poll() is not None:
                 raise RuntimeError("the program ended")
             for v in self.display.views():
-                if v.pid == self.pid and v.role == "xdg_toplevel" and v.surface not in exclude:
+                if (v.pid == self.pid and v.role == "xdg_toplevel" and v.width >= min_size[0]
+                        and v.height >= min_size[1]):
                     return v.surface
             return None
         return self.watch.wait_for(window)
