@@ -450,11 +450,18 @@ TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) 
 }
 
 // The presented picture is refreshed by whole damage however it comes: an
-// expose, a new background, or an outside write; a partial damage after each
-// still finds exactly what changed since.
+// expose, a new background, an outside write, or damage forgotten by an
+// output that shows everything; a partial damage after each still finds
+// exactly what changed since.
 TEST(SurfaceRecordTest, DamageAfterAWholeOneIsAgainstThePictureThatOneTook) {
     const std::function<void(Surface&)> wholes[] = {
         [](Surface& s) { s.DamageAll(); },
+        [](Surface& s) {
+            s.ForgetDamage();
+            Background(s);
+            winsys::DrawLine(s, 30, 10, 130, 70, kRed);
+            s.ForgetDamage();
+        },
         [](Surface& s) { Background(s, kBlue); },
         [](Surface& s) {
             s.Row(50)[100] = kRed;

@@ -76,6 +76,13 @@ public:
     // record keeps for the figures' pixels: figures drawn again as they were
     // are no damage, and a frame that changes nothing is none.
     SurfaceDamage TakeDamage();
+    // For a backend that shows the whole picture each time: as TakeDamage
+    // from then on, without comparing or keeping anything, and the next
+    // damage taken is whole.
+    void ForgetDamage() {
+        m_damageWhole = false;
+        m_record.ForgetDamage();
+    }
     // The presented picture is lost (an expose): the next damage is whole.
     void DamageAll() { m_damageWhole = true; }
 

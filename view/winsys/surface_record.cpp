@@ -253,6 +253,14 @@ void SurfaceRecord::Present(const Pixel* data) {
     m_kept = true;
 }
 
+void SurfaceRecord::ForgetDamage() {
+    m_rewritten.clear();
+    m_presentedFigures.clear();
+    m_presentedAt.clear();
+    m_kept = false;
+    m_damageWhole = true;
+}
+
 bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data) {
     out = SurfaceDamage{};
     if (whole || m_damageWhole || data == nullptr) {

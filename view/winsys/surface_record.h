@@ -129,6 +129,9 @@ public:
     // over the background now. `data` is the picture to be presented, or
     // null when the record does not describe it (then `whole` is set).
     bool TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data);
+    // For Surface::ForgetDamage: nothing kept to compare with, and the next
+    // damage whole.
+    void ForgetDamage();
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;

@@ -16,8 +16,7 @@ void ToolkitPainting::Present() {
     // work but cost the program a quarter more and six times the context
     // switches a tick on X11, and almost four times as much on the offscreen
     // platform, the toolkit clipping and flushing each rectangle on its own.
-    // The damage is still taken, so that the next is counted from here.
-    m_surface.TakeDamage();
+    m_surface.ForgetDamage();
     m_view.repaint();
 }
 
