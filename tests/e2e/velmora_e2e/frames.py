@@ -98,10 +98,13 @@ def check_first_frame(pic):
             check(pic.pixel(x, y) == WHITE, "background pixel (%d, %d) is %s" % (x, y, pic.pixel(x, y)))
 
 
-def check_frame_outline(pic):
-    # Any frame: the border and the panel stay where they are.
+def check_frame_outline(pic, edges_may_cross=False):
+    # Any frame: the border and the panel stay where they are. The cube's
+    # edges are drawn over the border, so after long motions one may cross
+    # a pixel looked at (`edges_may_cross`).
+    allowed = (BLACK, BLUE) if edges_may_cross else (BLACK,)
     for x, y in ((0, 0), (599, 0), (0, 399), (599, 399), (0, 100), (599, 300)):
-        check(pic.pixel(x, y) == BLACK, "border pixel (%d, %d) is %s" % (x, y, pic.pixel(x, y)))
+        check(pic.pixel(x, y) in allowed, "border pixel (%d, %d) is %s" % (x, y, pic.pixel(x, y)))
     for left, top, right, bottom in BUTTONS:
         check(pic.pixel(left, top) == BLUE and pic.pixel(right - 1, bottom - 1) == BLUE,
               "button %s lost its outline" % ((left, top, right, bottom),))

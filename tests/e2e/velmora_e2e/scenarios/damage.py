@@ -46,7 +46,8 @@ def scenario_damage(s):
             # look is a tick later.
             def whole_frame():
                 pic = logical_view(s.picture(), s.SCALE)
-                check_frame_outline(pic)
+                # Four holds in turn take the cube across the border.
+                check_frame_outline(pic, edges_may_cross=True)
                 return steps_matching(pic, history, transform, step)
 
             deadline_loop(4 * TICK, "a look during the %s hold to show the cube at one of its steps"
