@@ -2,11 +2,8 @@
 
 #if VELMORA_QT_NEEDS_WAYLAND_DIRECT_PRESENT
 
-#include <QByteArray>
-#include <QGuiApplication>
 #include <QMargins>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
 
 #include <sys/mman.h>
@@ -22,6 +19,7 @@
 // (qt_wayland.h).
 #include <wayland-client-protocol.h>
 
+#include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/qt_shared_memory.h"
 #include "view/winsys/qt/qt_wayland.h"
@@ -73,11 +71,7 @@ void (**Table(const Listener& listener))(void) {
 // The window's own surface, which the toolkit's private platform interface
 // names while the window is shown.
 wl_proxy* WindowSurface(QWindow* window) {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (native == nullptr)
-        return nullptr;
-    return static_cast<wl_proxy*>(
-        native->nativeResourceForWindow(QByteArrayLiteral("surface"), window));
+    return static_cast<wl_proxy*>(WindowResource("surface", window));
 }
 
 } // namespace

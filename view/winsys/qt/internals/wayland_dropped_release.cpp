@@ -18,9 +18,7 @@
 #include "view/winsys/qt/qt_wayland.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
-#include <QByteArray>
-#include <QGuiApplication>
-#include <qpa/qplatformnativeinterface.h>
+#include "view/winsys/qt/internals/native_resource.h"
 #else
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -88,11 +86,7 @@ const wl_pointer_listener& Listener() {
 
 wl_proxy* ToolkitSeat() {
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (native == nullptr)
-        return nullptr;
-    return static_cast<wl_proxy*>(
-        native->nativeResourceForIntegration(QByteArrayLiteral("wl_seat")));
+    return static_cast<wl_proxy*>(IntegrationResource("wl_seat"));
 #else
     auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
     return wayland != nullptr ? reinterpret_cast<wl_proxy*>(wayland->seat()) : nullptr;

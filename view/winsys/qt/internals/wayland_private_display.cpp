@@ -2,18 +2,12 @@
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
 
-#include <QByteArray>
-#include <QGuiApplication>
-#include <qpa/qplatformnativeinterface.h>
+#include "view/winsys/qt/internals/native_resource.h"
 
 namespace winsys::internals {
 
 wl_display* PrivateWaylandDisplay() {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (native == nullptr)
-        return nullptr;
-    return static_cast<wl_display*>(
-        native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")));
+    return static_cast<wl_display*>(IntegrationResource("wl_display"));
 }
 
 } // namespace winsys::internals

@@ -2,16 +2,14 @@
 
 #if VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED
 
-#include <QByteArray>
-#include <QGuiApplication>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 // Generated from the protocol's description at build time. Only its request
 // numbers are used: its request functions would call the client library,
 // which the program does not link (qt_wayland.h).
 #include <xdg-shell-client-protocol.h>
 
+#include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/qt_wayland.h"
 
@@ -24,11 +22,7 @@ Probe g_probe{"wayland_unset_maximized",
 // The window's toplevel of the xdg-shell protocol, which the toolkit's
 // private platform interface names for its window.
 wl_proxy* Toplevel(QWindow* window) {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    if (native == nullptr)
-        return nullptr;
-    return static_cast<wl_proxy*>(
-        native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), window));
+    return static_cast<wl_proxy*>(WindowResource("xdg_toplevel", window));
 }
 
 } // namespace
