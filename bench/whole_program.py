@@ -37,7 +37,7 @@ from fractions import Fraction
 # The end-to-end harness's scale rule and weston's scene graph, read as it reads them.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from velmora_e2e.pixels import device  # noqa: E402
-from velmora_e2e.wayland import parse_scene_graph  # noqa: E402
+from velmora_e2e.wayland import parse_scene_graph, start_weston  # noqa: E402
 
 HOLD_SECONDS = 10.0
 IDLE_SECONDS = 10.0
@@ -148,18 +148,9 @@ class WestonDisplay(Display):
 
     def _start(self, width, height):
         self.tool("xdotool", "mousemove", str(width + 10), str(height + 10))
-        config = os.path.join(self.runtime_dir, "weston.ini")
-        with open(config, "w") as f:
-            f.write("[core]\nidle-time=0\n"
-                    "[shell]\npanel-position=none\nbackground-color=0xff808080\n"
-                    "animation=none\nclose-animation=none\nstartup-animation=none\n"
-                    "focus-animation=none\n[input-method]\npath=\n")
         self.weston_log = os.path.join(self.runtime_dir, "weston.log")
         with open(self.weston_log, "w") as log:
-            self.weston = subprocess.Popen(
-                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={width}",
-                 f"--height={height}", "--socket=" + self.SOCKET, "--config=" + config, "--debug"],
-                env=self.env, stdout=log, stderr=subprocess.STDOUT)
+            self.weston = start_weston(self.env, self.runtime_dir, (width, height), self.SOCKET, log)
         self.wayland_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
         self.wayland_env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=self.SOCKET)
         self.server_pid, self.program_env = self.weston.pid, self.wayland_env

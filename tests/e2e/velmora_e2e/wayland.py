@@ -30,6 +30,25 @@ from .processes import die_with_parent, kill_all, log_file
 from .session import Session
 
 
+def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_fn=None):
+    """weston with its X11 backend and the pixman renderer on the Xvfb of
+    `env`, its output one window of `size`, a desktop with no panel, no
+    animations and no input method, its config in `directory`; with
+    `cursor_theme`, the pointer drawn from that theme."""
+    width, height = size
+    config = os.path.join(directory, "weston.ini")
+    with open(config, "w") as f:
+        f.write("[core]\nidle-time=0\n"
+                "[shell]\npanel-position=none\nbackground-color=0xff808080\n"
+                + (f"cursor-theme={cursor_theme}\n" if cursor_theme else "")
+                + "animation=none\nclose-animation=none\nstartup-animation=none\n"
+                "focus-animation=none\n[input-method]\npath=\n")
+    return subprocess.Popen(
+        ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={width}",
+         f"--height={height}", "--socket=" + socket, "--config=" + config, "--debug"],
+        env=env, stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
+
+
 class View:
     """One surface that weston shows, as its scene graph describes it."""
 
@@ -185,18 +204,10 @@ class WaylandSession(Session):
         self.start_xvfb((width + 20, height + 20))
         self.xdotool("mousemove", str(width + 10), str(height + 10))
         cursors = self.blank_cursor_theme()
-        config = os.path.join(self.tmp, "weston.ini")
-        with open(config, "w") as f:
-            f.write("[core]\nidle-time=0\n"
-                    "[shell]\npanel-position=none\nbackground-color=0xff808080\ncursor-theme=blank\n"
-                    "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n"
-                    "[input-method]\npath=\n")
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
         self.weston_log = log_file(os.path.join(self.tmp, "weston.log"))
-        self.weston = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=%d" % width,
-             "--height=%d" % height, "--socket=" + self.SOCKET, "--config=" + config, "--debug"],
-            env=self.env, stdout=self.weston_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        self.weston = start_weston(self.env, self.tmp, self.SCREEN, self.SOCKET, self.weston_log,
+                                   cursor_theme="blank", preexec_fn=die_with_parent)
 
         def output_window():
             check(self.weston.poll() is None, "weston ended at start: " + self.read_log(self.weston_log))
