@@ -27,8 +27,9 @@ inline constexpr winsys::TraceCategory traceAppMsg = winsys::TraceCategory::AppM
     ::winsys::Trace(__FILE__, __LINE__, (category), (level), (text))
 #define ASSERT(expr) ((expr) ? (void)0 : ::winsys::AssertFailed(__FILE__, __LINE__, #expr))
 #else
-#define TRACE(category, level, text) ((void)0)
-// The expression stays compiled, unevaluated, so what only an assertion
-// reads is still read.
+// The expressions stay compiled, unevaluated, so what only a trace or an
+// assertion reads is still read.
+#define TRACE(category, level, text)                                                               \
+    ((void)sizeof(category), (void)sizeof(level), (void)sizeof(text))
 #define ASSERT(expr) ((void)sizeof((expr) ? 1 : 0))
 #endif
