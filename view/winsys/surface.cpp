@@ -18,18 +18,39 @@ using i64 = std::int64_t;
 // Products of two 32-bit deltas and a doubled 33-bit one need more than 64 bits.
 __extension__ typedef __int128 i128;
 
+// The quotient of a / b, its remainder's sign and b's: 64-bit division where
+// both fit, since the 128-bit one is a library call; b is never 0 or -1.
+template <typename Int>
+void Divide(i128 a, i128 b, i128& q, bool& inexact, bool& signsDiffer) {
+    const Int n = Int(a), d = Int(b);
+    const Int quotient = n / d;
+    q = quotient;
+    inexact = n - quotient * d != 0;
+    signsDiffer = (n < 0) != (d < 0);
+}
+
+bool Fits64(i128 v) {
+    return v == i128(i64(v));
+}
+
 i128 FloorDiv(i128 a, i128 b) {
-    i128 q = a / b;
-    if (a % b != 0 && ((a < 0) != (b < 0)))
-        --q;
-    return q;
+    i128 q;
+    bool inexact, signsDiffer;
+    if (Fits64(a) && Fits64(b))
+        Divide<i64>(a, b, q, inexact, signsDiffer);
+    else
+        Divide<i128>(a, b, q, inexact, signsDiffer);
+    return inexact && signsDiffer ? q - 1 : q;
 }
 
 i128 CeilDiv(i128 a, i128 b) {
-    i128 q = a / b;
-    if (a % b != 0 && ((a < 0) == (b < 0)))
-        ++q;
-    return q;
+    i128 q;
+    bool inexact, signsDiffer;
+    if (Fits64(a) && Fits64(b))
+        Divide<i64>(a, b, q, inexact, signsDiffer);
+    else
+        Divide<i128>(a, b, q, inexact, signsDiffer);
+    return inexact && !signsDiffer ? q + 1 : q;
 }
 
 // DeviceOf at one scale, for a figure's coordinates. A scale of m / 2^n, as
@@ -41,7 +62,7 @@ public:
         if (!(scale >= kMinScale && scale <= kMaxScale))
             return;
         for (int n = 0; n <= 8; ++n) {
-            const double m = std::ldexp(scale, n);
+            const double m = scale * double(1 << n); // exact: a power of two
             if (m == std::floor(m)) {
                 m_factor = i64(m);
                 m_shift = n;
@@ -374,7 +395,7 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
         steps.remainder = dd - 1 - steps.remainder;
 
     const i64 last = steps.count - 1;
-    const i64 carries = i64((i128(steps.remainder) + i128(steps.inc) * last) / dd);
+    const i64 carries = i64(FloorDiv(i128(steps.remainder) + i128(steps.inc) * last, dd));
     const i64 xEnd = steps.x + steps.majorX * last + steps.minorX * carries;
     const i64 yEnd = steps.y + steps.majorY * last + steps.minorY * carries;
     const PixelBox box{int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
