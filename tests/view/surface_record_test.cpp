@@ -262,36 +262,47 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
+// Each step also as a drawing context draws it, its figures open from
+// before the step to after it: the background drawn again then leaves the
+// solid figures' pixels pending until a figure covers, reads or meets them
+// or the context closes.
 TEST(SurfaceRecordTest, EveryStepLeavesThePictureOfAFullRedrawAndDamageCoversItsChanges) {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        Surface kept, dropped;
-        kept.Resize(200, 100, kBlack);
-        dropped.Resize(200, 100, kBlack);
-        std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
-        kept.TakeDamage();
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            SCOPED_TRACE("step " + std::to_string(i));
-            c.steps[i](kept);
-            dropped.Row(0); // drops its record
-            c.steps[i](dropped);
-            ASSERT_EQ(kept.width, dropped.width);
-            ASSERT_TRUE(kept.pixels == dropped.pixels);
+    for (const bool context : {false, true}) {
+        for (const Case& c : Cases()) {
+            SCOPED_TRACE(std::string(c.name) + (context ? ", in a drawing context" : ""));
+            Surface kept, dropped;
+            kept.Resize(200, 100, kBlack);
+            dropped.Resize(200, 100, kBlack);
+            std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
+            kept.TakeDamage();
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                SCOPED_TRACE("step " + std::to_string(i));
+                if (context)
+                    kept.OpenFigures();
+                c.steps[i](kept);
+                if (context)
+                    kept.CloseFigures();
+                dropped.Row(0); // drops its record
+                c.steps[i](dropped);
+                ASSERT_EQ(kept.width, dropped.width);
+                ASSERT_TRUE(kept.pixels == dropped.pixels);
 
-            const Surface& view = kept;
-            const SurfaceDamage damage = kept.TakeDamage();
-            std::vector<bool> covered(view.pixels.size(), false);
-            for (const PixelRect& r : damage.Rects())
-                for (int y = r.top; y < r.bottom; ++y)
-                    for (int x = r.left; x < r.right; ++x)
-                        covered[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] = true;
-            if (presented.size() != view.pixels.size())
-                EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
-            else
-                for (std::size_t p = 0; p < presented.size(); ++p)
-                    ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
-                        << "pixel " << p << " changed outside the damage";
-            presented.assign(view.pixels.begin(), view.pixels.end());
+                const Surface& view = kept;
+                const SurfaceDamage damage = kept.TakeDamage();
+                std::vector<bool> covered(view.pixels.size(), false);
+                for (const PixelRect& r : damage.Rects())
+                    for (int y = r.top; y < r.bottom; ++y)
+                        for (int x = r.left; x < r.right; ++x)
+                            covered[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] =
+                                true;
+                if (presented.size() != view.pixels.size())
+                    EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
+                else
+                    for (std::size_t p = 0; p < presented.size(); ++p)
+                        ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
+                            << "pixel " << p << " changed outside the damage";
+                presented.assign(view.pixels.begin(), view.pixels.end());
+            }
         }
     }
 }

@@ -38,7 +38,7 @@ private:
 
 class CDC : public CObject {
 public:
-    ~CDC() override = default;
+    ~CDC() override;
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
@@ -65,11 +65,14 @@ public:
 
 protected:
     explicit CDC(CWnd* wnd);
+    // The context's figures are done: the surface's pixels are the picture.
+    void CloseFigures();
 
     CWnd* m_wnd;
 
 private:
     winsys::Surface* m_surface;
+    bool m_figuresOpen = true;
     const winsys::Font* m_font;
     CPen m_stockPen;     // black, solid, width 1
     CBrush m_stockBrush; // white

@@ -96,20 +96,33 @@ public:
             s.m_record.Stop();
     }
 
+    // Every pending box written back, as the figures close.
+    void Settle() {
+        if (m_s.m_record.On())
+            m_s.m_record.Settle(m_data);
+    }
+    // Before a figure reads [x0, x1) x [y0, y1), which it marks later.
+    void Settle(i64 x0, i64 y0, i64 x1, i64 y1) {
+        if (m_s.m_record.On())
+            m_s.m_record.Settle({int(x0), int(y0), int(x1), int(y1)}, m_data);
+    }
+
     i64 Width() const { return m_width; }
     i64 Height() const { return m_height; }
     Pixel* Data() { return m_data; }
     Pixel* Row(i64 y) { return m_data + y * m_width; }
 
-    // Columns [x0, x1) of rows [y0, y1), all inside the surface and non-empty.
-    void Mark(i64 x0, i64 y0, i64 x1, i64 y1) {
+    // Columns [x0, x1) of rows [y0, y1), all inside the surface and non-empty,
+    // marked before the figure writes them; `solid` when it writes each of
+    // them whatever lies under it.
+    void Mark(i64 x0, i64 y0, i64 x1, i64 y1, bool solid) {
         if (m_s.m_record.On())
-            m_s.m_record.Add({{int(x0), int(y0), int(x1), int(y1)}, false, {}});
+            m_s.m_record.Add({{int(x0), int(y0), int(x1), int(y1)}, false, {}, solid}, m_data);
     }
-    // A thin line's steps, `box` their bounds.
+    // A thin line's steps, `box` their bounds, before it writes them.
     void MarkLine(const PixelBox& box, const LineSteps& steps) {
         if (m_s.m_record.On())
-            m_s.m_record.Add({box, true, steps});
+            m_s.m_record.Add({box, true, steps, false}, m_data);
     }
 
     // True when the record describes these pixels.
@@ -145,11 +158,11 @@ bool Clip(const SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom)
     return left < right && top < bottom;
 }
 
-// Clips as Clip does and records what is left as drawn.
-bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom) {
+// Clips as Clip does and records what is left as drawn, `solid` as Mark takes it.
+bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom, bool solid) {
     if (!Clip(d, left, top, right, bottom))
         return false;
-    d.Mark(left, top, right, bottom);
+    d.Mark(left, top, right, bottom, solid);
     return true;
 }
 
@@ -162,7 +175,7 @@ void FillUnmarked(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, P
 }
 
 void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
-    if (ClipAndMark(d, left, top, right, bottom))
+    if (ClipAndMark(d, left, top, right, bottom, true))
         FillUnmarked(d, left, top, right, bottom, color);
 }
 
@@ -179,6 +192,11 @@ void Surface::Resize(int w, int h, Pixel fill) {
 void Surface::ResizeLogical(int w, int h, double s, Pixel fill) {
     scale = ClampScale(s);
     Resize(int(DeviceOf(std::max(w, 0), scale)), int(DeviceOf(std::max(h, 0), scale)), fill);
+}
+
+void Surface::CloseFigures() {
+    if (m_openFigures > 0 && --m_openFigures == 0)
+        SurfaceDrawing(*this).Settle();
 }
 
 SurfaceDamage Surface::TakeDamage() {
@@ -228,7 +246,7 @@ void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, const To
     // outline alone records its four sides.
     if (brush) {
         i64 x0 = D(l), y0 = D(t), x1 = D(rt), y1 = D(b);
-        if (!ClipAndMark(d, x0, y0, x1, y1))
+        if (!ClipAndMark(d, x0, y0, x1, y1, true))
             return;
         FillUnmarked(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
     }
@@ -263,7 +281,7 @@ bool SurfaceDrawing::DrawBackground(i64 l, i64 t, i64 r, i64 b, i64 il, i64 it, 
 
     SurfaceRecord& record = m_s.m_record;
     if (record.On() && g == record.Drawn()) {
-        record.Restore(m_data);
+        record.Restore(m_data, m_s.m_openFigures > 0);
         return true;
     }
     record.Start(g, m_s.width, m_s.height);
@@ -292,7 +310,7 @@ namespace {
 
 // Inverts the pixels of [left, right) x [top, bottom) whose x + y is even.
 void InvertDotted(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom) {
-    if (!ClipAndMark(d, left, top, right, bottom))
+    if (!ClipAndMark(d, left, top, right, bottom, false))
         return;
     for (i64 y = top; y < bottom; ++y) {
         Pixel* row = d.Row(y);
@@ -403,13 +421,13 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
                        int(std::max<i64>(steps.y, yEnd)) + 1};
     if (dn == 0) {
         // Across or down: its pixels are its box.
+        d.Mark(box.x0, box.y0, box.x1, box.y1, true);
         FillBox(d.Data(), d.Width(), box, color);
-        d.Mark(box.x0, box.y0, box.x1, box.y1);
         return;
     }
+    d.MarkLine(box, steps);
     Pixel* data = d.Data();
     WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
-    d.MarkLine(box, steps);
 }
 
 } // namespace
@@ -472,6 +490,31 @@ bool CopyOverSolid(SurfaceDrawing& d, const Font& font, std::size_t index, i64 x
 
 } // namespace
 
+namespace {
+
+// Where one glyph of a text lands: its mask's top-left on the surface and
+// the part of the mask [c0, c1) x [r0, r1) inside it; none when it has no
+// mask or the surface shows none of it.
+struct GlyphPlace {
+    i64 gx, gy, c0, c1, r0, r1;
+};
+
+bool PlaceGlyph(const Surface& s, const Font& font, const Glyph& g, i64 penX, i64 cellY,
+                GlyphPlace& at) {
+    if (g.width <= 0 || g.height <= 0 ||
+        std::size_t(g.offset) + std::size_t(g.width) * std::size_t(g.height) > font.coverage.size())
+        return false;
+    at.gx = penX + g.left;
+    at.gy = cellY + g.top;
+    at.c0 = std::max<i64>(0, -at.gx);
+    at.c1 = std::min<i64>(g.width, s.width - at.gx);
+    at.r0 = std::max<i64>(0, -at.gy);
+    at.r1 = std::min<i64>(g.height, s.height - at.gy);
+    return at.c0 < at.c1 && at.r0 < at.r1;
+}
+
+} // namespace
+
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background) {
     const ToDevice D(s.scale);
@@ -484,36 +527,31 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
     // between them; writing the background back over those is harmless.
     i64 left = s.width, top = s.height, right = 0, bottom = 0;
     i64 penX = cellX;
+    GlyphPlace at;
     for (char16_t ch : text) {
         const Glyph& g = font.GlyphFor(ch);
-        const i64 gx = penX + g.left;
-        const i64 gy = cellY + g.top;
+        const i64 pen = penX;
         penX += g.advance;
-        if (g.width <= 0 || g.height <= 0 ||
-            std::size_t(g.offset) + std::size_t(g.width) * std::size_t(g.height) >
-                font.coverage.size())
+        if (!PlaceGlyph(s, font, g, pen, cellY, at))
             continue;
-        const i64 c0 = std::max<i64>(0, -gx);
-        const i64 c1 = std::min<i64>(g.width, s.width - gx);
-        const i64 r0 = std::max<i64>(0, -gy);
-        const i64 r1 = std::min<i64>(g.height, s.height - gy);
-        if (c0 >= c1 || r0 >= r1)
+        left = std::min(left, at.gx + at.c0);
+        top = std::min(top, at.gy + at.r0);
+        right = std::max(right, at.gx + at.c1);
+        bottom = std::max(bottom, at.gy + at.r1);
+        // The glyph blends over what lies under it.
+        d.Settle(at.gx + at.c0, at.gy + at.r0, at.gx + at.c1, at.gy + at.r1);
+        const bool whole = at.c0 == 0 && at.r0 == 0 && at.c1 == g.width && at.r1 == g.height;
+        if (whole &&
+            CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), at.gx, at.gy, color))
             continue;
-        left = std::min(left, gx + c0);
-        top = std::min(top, gy + r0);
-        right = std::max(right, gx + c1);
-        bottom = std::max(bottom, gy + r1);
-        const bool whole = c0 == 0 && r0 == 0 && c1 == g.width && r1 == g.height;
-        if (whole && CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), gx, gy, color))
-            continue;
-        for (i64 row = r0; row < r1; ++row) {
-            const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + c0;
-            Pixel* dst = d.Row(gy + row) + (gx + c0);
-            BlendRow(dst, cov, std::size_t(c1 - c0), color);
+        for (i64 row = at.r0; row < at.r1; ++row) {
+            const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + at.c0;
+            Pixel* dst = d.Row(at.gy + row) + (at.gx + at.c0);
+            BlendRow(dst, cov, std::size_t(at.c1 - at.c0), color);
         }
     }
     if (left < right)
-        d.Mark(left, top, right, bottom);
+        d.Mark(left, top, right, bottom, false);
 }
 
 void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
@@ -529,7 +567,7 @@ void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
     if (c0 >= c1 || r0 >= r1)
         return;
     SurfaceDrawing d(s);
-    d.Mark(x + c0, y + r0, x + c1, y + r1);
+    d.Mark(x + c0, y + r0, x + c1, y + r1, false);
     for (i64 row = r0; row < r1; ++row) {
         const Pixel* src = image.pixels.data() + row * image.width + c0;
         Pixel* dst = d.Row(y + row) + (x + c0);

@@ -11,6 +11,10 @@ namespace winsys {
 
 namespace {
 
+Written Solid(const PixelBox& box) {
+    return {box, false, {}, true};
+}
+
 // Blocks b0..b1 inclusive, b0 <= b1 < 64.
 std::uint64_t Blocks(int b0, int b1) {
     return (~std::uint64_t(0) << b0) & (~std::uint64_t(0) >> (63 - b1));
@@ -38,6 +42,7 @@ void SurfaceRecord::Start(const Background& g, int width, int height) {
     m_height = height;
     m_figures.clear();
     m_rewritten.clear();
+    m_pending.Reset(height);
     m_damageWhole = true;
     m_blockShift = 0;
     while (((std::int64_t(width) - 1) >> m_blockShift) >= 64)
@@ -76,9 +81,11 @@ void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
             FillBox(data, m_width, band, g.pen);
 }
 
-void SurfaceRecord::Restore(Pixel* data) {
-    for (const Written& w : m_figures)
-        WriteBack(w, data);
+void SurfaceRecord::Restore(Pixel* data, bool defer) {
+    for (const Written& w : m_figures) {
+        if (!(defer && w.solid && !w.line && m_pending.Add(w.box)))
+            WriteBack(w, data);
+    }
     if (!m_damageWhole) {
         if (m_rewritten.size() + m_figures.size() > kMaxFigures)
             m_damageWhole = true;
@@ -86,6 +93,36 @@ void SurfaceRecord::Restore(Pixel* data) {
             m_rewritten.insert(m_rewritten.end(), m_figures.begin(), m_figures.end());
     }
     m_figures.clear();
+}
+
+void SurfaceRecord::Settle(const PixelBox& box, bool covers, Pixel* data) {
+    // What the figure's box takes of a pending box gets the background back
+    // unless the figure covers it; the rest stays pending, in up to four
+    // pieces, none of which the box touches.
+    for (std::uint64_t near = m_pending.Near(box.y0, box.y1); near != 0; near &= near - 1) {
+        const int slot = std::countr_zero(near);
+        const PixelBox p = m_pending[slot];
+        const PixelBox in{std::max(p.x0, box.x0), std::max(p.y0, box.y0), std::min(p.x1, box.x1),
+                          std::min(p.y1, box.y1)};
+        if (in.x0 >= in.x1 || in.y0 >= in.y1)
+            continue;
+        if (!covers)
+            WriteBack(Solid(in), data);
+        m_pending.Remove(slot);
+        const PixelBox pieces[4] = {{p.x0, p.y0, p.x1, in.y0},
+                                    {p.x0, in.y1, p.x1, p.y1},
+                                    {p.x0, in.y0, in.x0, in.y1},
+                                    {in.x1, in.y0, p.x1, in.y1}};
+        for (const PixelBox& piece : pieces)
+            if (piece.x0 < piece.x1 && piece.y0 < piece.y1 && !m_pending.Add(piece))
+                WriteBack(Solid(piece), data);
+    }
+}
+
+void SurfaceRecord::Settle(Pixel* data) {
+    for (std::uint64_t used = m_pending.Used(); used != 0; used &= used - 1)
+        WriteBack(Solid(m_pending[std::countr_zero(used)]), data);
+    m_pending.Clear();
 }
 
 namespace {

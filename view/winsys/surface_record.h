@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "view/winsys/pending_boxes.h"
+#include "view/winsys/pixel_box.h"
 #include "view/winsys/surface_pixels.h"
 
 namespace winsys {
@@ -55,12 +57,6 @@ inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
     }
 }
 
-// Device pixels [x0, x1) x [y0, y1), inside the surface and not empty.
-struct PixelBox {
-    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    friend bool operator==(const PixelBox&, const PixelBox&) = default;
-};
-
 // Fills `b` of a surface `width` pixels wide.
 inline void FillBox(Pixel* data, std::ptrdiff_t width, const PixelBox& b, Pixel color) {
     Pixel* p = data + std::ptrdiff_t(b.y0) * width + b.x0;
@@ -76,11 +72,13 @@ inline void FillBox(Pixel* data, std::ptrdiff_t width, const PixelBox& b, Pixel 
 }
 
 // What one figure wrote: every pixel of `box`, or, for a line, its steps,
-// which `box` then bounds.
+// which `box` then bounds. A solid figure wrote every pixel of its box with
+// values of its own, whatever lay under them.
 struct Written {
     PixelBox box;
     bool line = false;
     LineSteps steps;
+    bool solid = false;
     friend bool operator==(const Written&, const Written&) = default;
 };
 
@@ -101,7 +99,11 @@ public:
     static constexpr std::size_t kMaxFigures = 1024;
 
     bool On() const { return m_on; }
-    void Stop() { m_on = false; }
+    // For pixels replaced or written from outside: nothing is left to write back.
+    void Stop() {
+        m_on = false;
+        m_pending.Clear();
+    }
     const Background& Drawn() const { return m_background; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -111,16 +113,32 @@ public:
 
     // Starts recording over a width x height picture just filled with `g`.
     void Start(const Background& g, int width, int height);
-    // A figure's write; one too many stops the record.
-    void Add(const Written& w) {
-        if (m_figures.size() == kMaxFigures)
-            m_on = false;
-        else
+    // A figure about to write into `data`: first the pending boxes it
+    // touches get the background back, save those a solid figure covers
+    // whole. One figure too many settles everything and stops the record.
+    void Add(const Written& w, Pixel* data) {
+        if (!m_pending.Empty())
+            Settle(w.box, w.solid, data);
+        if (m_figures.size() == kMaxFigures) {
+            Settle(data);
+            Stop();
+        } else {
             m_figures.push_back(w);
+        }
     }
     // Writes the background back over every pixel added since Start or the
-    // last Restore; they count as damage.
-    void Restore(Pixel* data);
+    // last Restore; they count as damage. With `defer`, a solid figure's box
+    // is left pending instead: a frame drawn again draws the same box over
+    // it, and writing it twice would cost it twice.
+    void Restore(Pixel* data, bool defer);
+    // Before a figure reads the pixels of `box`: the pending boxes it
+    // touches get the background back.
+    void Settle(const PixelBox& box, Pixel* data) {
+        if (!m_pending.Empty())
+            Settle(box, false, data);
+    }
+    // Every pending box gets the background back, as a frame ends.
+    void Settle(Pixel* data);
 
     // For Surface::TakeDamage: false when what changed since the last call
     // is the whole picture (asked for by `whole`, a new background, or too
@@ -135,6 +153,7 @@ public:
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;
+    void Settle(const PixelBox& box, bool covers, Pixel* data);
     // Mark pixels of `w` as changed, widening `changed` (empty when x0 >=
     // x1) around them: all of them, or those that differ from `then`, the
     // values as presented of a figure with the same pixels.
@@ -155,6 +174,10 @@ private:
     int m_height = 0;
     std::vector<Written> m_figures;   // written since the background
     std::vector<Written> m_rewritten; // written back since the last damage taken
+    // Solid figures' boxes not yet written back: each still holds what the
+    // figure drew there, and a figure over it, a read or the frame's end
+    // writes the background back first.
+    PendingBoxes m_pending;
     bool m_damageWhole = true;
 
     // The figures of the picture as last taken, and their pixels' values
