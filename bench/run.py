@@ -159,6 +159,17 @@ def own_counts_note(label, counts, holds):
             f"({len(counts)} holds).")
 
 
+def grid_note(label, holds):
+    """How the ticks of a program that presents only what changed were counted."""
+    holds = [h for h in holds if "presents" in h]
+    if not holds:
+        return []
+    return [f"{label} are the periods from the press to the release: "
+            + ", ".join(str(h["ticks"]) for h in holds) + "; ticks that drew: "
+            + ", ".join(str(h["presents"]) for h in holds) + "; of those off the grid of "
+            f"periods after the press: {sum(h['off_grid'] for h in holds)}."]
+
+
 def whole_program_table(results, table):
     launches = results["launches"]
     v_runs = [r for r in results["runs"]["velmora"] if "error" not in r]
@@ -265,6 +276,7 @@ def whole_program_table(results, table):
                              ("xfloor", "The Xlib floor's own put counts", xfloor_holds)):
         if key in counts:
             notes.append(own_counts_note(label, counts[key], held))
+    notes += grid_note("The program's ticks", holds)
     if damage_holds:
         notes.append("The Xlib damage floor's ticks are its own counts: "
                      + ", ".join(str(h["ticks"]) for h in damage_holds) + "; ticks that drew: "
@@ -324,17 +336,22 @@ def scale_table(results, table):
     paired_table(holds, table, [(f" at scale {s}", f"velmora@{s}", f"floor@{s}")
                                 for s, _ in whole_program.SCALES], "X server", goal=0.5)
     counts = results.get("own_counts", {})
-    return [own_counts_note(f"At scale {s}, the toolkit floor's own repaint counts",
-                            counts[f"scale_floor@{s}"], holds[f"floor@{s}"])
-            for s, _ in whole_program.SCALES if f"scale_floor@{s}" in counts]
+    notes = []
+    for s, _ in whole_program.SCALES:
+        notes += grid_note(f"At scale {s}, the program's ticks", holds.get(f"velmora@{s}", []))
+        if f"scale_floor@{s}" in counts:
+            notes.append(own_counts_note(f"At scale {s}, the toolkit floor's own repaint counts",
+                                         counts[f"scale_floor@{s}"], holds[f"floor@{s}"]))
+    return notes
 
 
 def wayland_table(results, table):
     holds = results.get("wayland_holds", {})
     paired_table(holds, table, [("", "velmora", "floor")], "Compositor", goal=0.5, switches_goal=4)
     counts = results.get("own_counts", {}).get("wayland_floor")
-    return [own_counts_note("The toolkit floor's own repaint counts", counts, holds["floor"])] \
-        if counts else []
+    return grid_note("The program's ticks", holds.get("velmora", [])) + (
+        [own_counts_note("The toolkit floor's own repaint counts", counts, holds["floor"])]
+        if counts else [])
 
 
 START_LOAD = os.getloadavg()[0]

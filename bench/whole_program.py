@@ -48,6 +48,10 @@ BURST_GAP = 0.020  # drawing within this of the previous drawing is one present
 # toolkit's: it repaints a widget that takes the keyboard focus, and a click on
 # a window that is not active gives the program's client area the focus.
 NOT_YET_A_TICK = 0.050
+PERIOD = 0.100  # of the ticks
+# A present further than this from its tick's place on the grid of periods
+# after the press is off the grid.
+GRID_SLACK = 0.030
 
 # Client points of the panel's buttons: plus x and minus x.
 PLUS_X = (45, 20)
@@ -354,10 +358,15 @@ def read_offset(image, origin):
     return matches[0] if len(matches) == 1 else None
 
 
-def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS):
+def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS, grid=False):
     """Holds the left button at a root point for `seconds`; ticks and CPU,
     the program's and its server's. A tick is a present of the whole picture,
-    from a period after the press; with `picture` None, any drawing."""
+    from a period after the press; with `picture` None, any drawing. With
+    `grid`, for a program that presents only what changed and so draws
+    nothing on a tick that changes nothing (the cube outside the picture),
+    the ticks are the periods from the press to the release, and each
+    present is the tick of the period it lies on: `presents` counts them,
+    `off_grid` those more than GRID_SLACK away from any."""
     display.tool("xdotool", "mousemove", *map(str, root_point))
     watch.drain(0.2)
     cpu0, sw0, _ = cpu_and_switches(pid)
@@ -371,23 +380,31 @@ def hold(display, watch, pid, window, picture, root_point, seconds=HOLD_SECONDS)
     cpu1, sw1, _ = cpu_and_switches(pid)
     server1, server_sw1, _ = cpu_and_switches(display.server_pid)
     ticks = watch.presents(window, pressed + NOT_YET_A_TICK, released + 0.05, picture)
-    result = {
+    slots = list(range(1, len(ticks) + 1))
+    result = {}
+    if grid:
+        slots = [round((t - pressed) / PERIOD) for t in ticks]
+        result["presents"] = len(ticks)
+        result["off_grid"] = sum(abs(t - pressed - k * PERIOD) > GRID_SLACK
+                                 for t, k in zip(ticks, slots))
+    result.update({
         "pressed": pressed,
         "released": released,
         "held_s": released - pressed,
-        "ticks": len(ticks),
+        "ticks": int((released - pressed) / PERIOD) if grid else len(ticks),
         "cpu_ns": cpu1 - cpu0,
         "switches": sw1 - sw0,
         "server_cpu_ns": server1 - server0,
         "server_switches": server_sw1 - server_sw0,
-    }
-    if len(ticks) >= 2:
-        period = (ticks[-1] - ticks[0]) / (len(ticks) - 1)
+    })
+    if len(ticks) >= 2 and slots[-1] > slots[0]:
+        period = (ticks[-1] - ticks[0]) / (slots[-1] - slots[0])
         result["period_ms"] = period * 1e3
-        result["first_tick_ms"] = (ticks[0] - pressed) * 1e3
-        # How far the k-th tick strays from the press plus k periods of 100 ms.
+        if slots[0] == 1:
+            result["first_tick_ms"] = (ticks[0] - pressed) * 1e3
+        # How far the k-th tick strays from the first plus k periods of 100 ms.
         result["max_phase_error_ms"] = max(
-            abs(t - (ticks[0] + k * 0.1)) for k, t in enumerate(ticks)) * 1e3
+            abs(t - (ticks[0] + (k - slots[0]) * PERIOD)) for k, t in zip(slots, ticks)) * 1e3
     return result
 
 
@@ -477,9 +494,11 @@ class Program:
         d = lambda v: device(v, self.scale)  # noqa: E731
         root = (self.base[0] + d(point[0]), self.base[1] + d(point[1]))
         picture = None if self.own_ticks or self.puts_damage else (*self.origin, d(600), d(400))
-        result = hold(self.display, self.watch, self.pid, self.main, picture, root, seconds)
-        result["other_presents"] = len(self.watch.presents(
-            self.main, result["pressed"], result["released"] + 0.05)) - result["ticks"]
+        result = hold(self.display, self.watch, self.pid, self.main, picture, root, seconds,
+                      grid=self.puts_damage)
+        if not self.puts_damage:
+            result["other_presents"] = len(self.watch.presents(
+                self.main, result["pressed"], result["released"] + 0.05)) - result["ticks"]
         if self.own_ticks:
             result["presents"] = result["ticks"]
             result["ticks"] = own_counts(self.process.stderr.readline())[0]
