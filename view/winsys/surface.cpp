@@ -18,39 +18,35 @@ using i64 = std::int64_t;
 // Products of two 32-bit deltas and a doubled 33-bit one need more than 64 bits.
 __extension__ typedef __int128 i128;
 
-// The quotient of a / b, its remainder's sign and b's: 64-bit division where
-// both fit, since the 128-bit one is a library call; b is never 0 or -1.
+// The quotient of a / b, whether a remainder is left, and whether the two
+// signs differ: in 64 bits where both fit, since the 128-bit division is a
+// library call. b is never 0 or -1.
+struct Quotient {
+    i128 q;
+    bool inexact;
+    bool signsDiffer;
+};
+
 template <typename Int>
-void Divide(i128 a, i128 b, i128& q, bool& inexact, bool& signsDiffer) {
+Quotient DivideAs(i128 a, i128 b) {
     const Int n = Int(a), d = Int(b);
-    const Int quotient = n / d;
-    q = quotient;
-    inexact = n - quotient * d != 0;
-    signsDiffer = (n < 0) != (d < 0);
+    const Int q = n / d;
+    return {q, n - q * d != 0, (n < 0) != (d < 0)};
 }
 
-bool Fits64(i128 v) {
-    return v == i128(i64(v));
+Quotient Divide(i128 a, i128 b) {
+    const auto fits = [](i128 v) { return v == i128(i64(v)); };
+    return fits(a) && fits(b) ? DivideAs<i64>(a, b) : DivideAs<i128>(a, b);
 }
 
 i128 FloorDiv(i128 a, i128 b) {
-    i128 q;
-    bool inexact, signsDiffer;
-    if (Fits64(a) && Fits64(b))
-        Divide<i64>(a, b, q, inexact, signsDiffer);
-    else
-        Divide<i128>(a, b, q, inexact, signsDiffer);
-    return inexact && signsDiffer ? q - 1 : q;
+    const Quotient d = Divide(a, b);
+    return d.inexact && d.signsDiffer ? d.q - 1 : d.q;
 }
 
 i128 CeilDiv(i128 a, i128 b) {
-    i128 q;
-    bool inexact, signsDiffer;
-    if (Fits64(a) && Fits64(b))
-        Divide<i64>(a, b, q, inexact, signsDiffer);
-    else
-        Divide<i128>(a, b, q, inexact, signsDiffer);
-    return inexact && !signsDiffer ? q + 1 : q;
+    const Quotient d = Divide(a, b);
+    return d.inexact && !d.signsDiffer ? d.q + 1 : d.q;
 }
 
 // DeviceOf at one scale, for a figure's coordinates. A scale of m / 2^n, as
