@@ -382,6 +382,30 @@ TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) 
              winsys::DrawLine(s, 20, 10, 120, 70, kWhite);
          },
          false},
+        // Each figure now comes one place later than it was presented, so
+        // its pixels are compared with the presented figures over them.
+        {"the same line, after an unseen line across it",
+         [&](Surface& s) {
+             Background(s);
+             line(s);
+         },
+         [&](Surface& s) {
+             Background(s);
+             winsys::DrawLine(s, 10, 60, 150, 20, kWhite);
+             line(s);
+         },
+         false},
+        {"the same rectangle, after an unseen line across it",
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+         },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawLine(s, 30, 60, 70, 20, kWhite);
+             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+         },
+         false},
         {"the focus mark drawn twice", [](Surface& s) { Background(s); },
          [](Surface& s) {
              Background(s);

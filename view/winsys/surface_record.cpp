@@ -194,31 +194,36 @@ void SurfaceRecord::MarkChanged(const Written& w, const Pixel* data, const Pixel
     changed = box;
 }
 
-Pixel SurfaceRecord::PresentedAt(std::int32_t x, std::int32_t y,
-                                 std::span<const std::size_t> near) const {
-    for (const std::size_t k : near) {
-        const Written& w = m_presentedFigures[k];
-        const PixelBox& b = w.box;
-        if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1)
-            continue;
-        if (!w.line)
-            return m_values[m_presentedAt[k] + std::size_t(y - b.y0) * std::size_t(b.x1 - b.x0) +
-                            std::size_t(x - b.x0)];
-        // Step n lies n along the major axis; its minor offset is the carries so far.
-        const LineSteps& l = w.steps;
-        const std::int64_t n =
-            l.majorX != 0 ? std::int64_t(x - l.x) * l.majorX : std::int64_t(y - l.y) * l.majorY;
-        if (n < 0 || n >= l.count)
-            continue;
-        const std::int64_t carries = (l.remainder + l.inc * n) / l.dd;
-        const bool on =
-            l.majorX != 0 ? y == l.y + l.minorY * carries : x == l.x + l.minorX * carries;
-        if (on)
-            return m_values[m_presentedAt[k] + std::size_t(n)];
-    }
-    const Background& g = m_background;
-    return x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1 ? g.brush : g.pen;
+namespace {
+
+// The steps [first, first + count) of `l`, as a line of their own.
+LineSteps StepsFrom(const LineSteps& l, std::int64_t first, std::int64_t count) {
+    LineSteps part = l;
+    const std::int64_t carried = l.remainder + l.inc * first;
+    const std::int64_t carries = carried / l.dd;
+    part.x = std::int32_t(l.x + l.majorX * first + l.minorX * carries);
+    part.y = std::int32_t(l.y + l.majorY * first + l.minorY * carries);
+    part.remainder = carried - carries * l.dd;
+    part.count = std::int32_t(count);
+    return part;
 }
+
+// The first of `l`'s steps whose major coordinate lies in [lo, hi), and how
+// many do: each step moves one pixel along the major axis.
+std::int64_t StepsWithin(const LineSteps& l, std::int64_t lo, std::int64_t hi,
+                         std::int64_t& first) {
+    const std::int64_t start = l.majorX != 0 ? l.x : l.y;
+    const std::int64_t dir = l.majorX != 0 ? l.majorX : l.majorY;
+    // Step j lies at start + dir * j.
+    std::int64_t j0 = dir > 0 ? lo - start : start - (hi - 1);
+    std::int64_t j1 = dir > 0 ? hi - 1 - start : start - lo;
+    j0 = std::max<std::int64_t>(j0, 0);
+    j1 = std::min<std::int64_t>(j1, l.count - 1);
+    first = j0;
+    return std::max<std::int64_t>(j1 - j0 + 1, 0);
+}
+
+} // namespace
 
 void SurfaceRecord::MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed) {
     // The presented figures that may hold pixels of this one; past a few the
@@ -240,24 +245,112 @@ void SurfaceRecord::MarkAgainstPresented(const Written& w, const Pixel* data, Pi
         }
         near[count++] = k;
     }
-    const std::span<const std::size_t> candidates(near.data(), count);
-    const int shift = m_blockShift;
-    std::uint64_t* blocks = m_blocks.data();
-    PixelBox box = changed;
-    const auto mark = [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
-        if (data[i] == PresentedAt(std::int32_t(x), std::int32_t(y), candidates))
-            return;
-        blocks[y] |= std::uint64_t(1) << (x >> shift);
-        Widen(box, std::int32_t(x), std::int32_t(y), std::int32_t(x) + 1, std::int32_t(y) + 1);
+
+    // The presented picture at this figure's pixels, in their order (row
+    // by row, or step by step): the background's values, then over them
+    // those of the presented figures that hold any of the pixels. Every
+    // presented figure holding a pixel kept the same value of it, the
+    // picture's, so the order they come in does not matter.
+    const PixelBox& box = w.box;
+    const std::size_t rowLength = std::size_t(box.x1 - box.x0);
+    std::vector<Pixel>& then = m_scratch;
+    std::vector<std::ptrdiff_t>& at = m_stepAt; // a line's pixel index, step by step
+    const auto inBox = [&](std::int64_t x, std::int64_t y) {
+        return x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
     };
     if (w.line) {
-        WalkLine(w.steps, m_width, mark);
+        then.resize(std::size_t(w.steps.count));
+        at.resize(then.size());
+        std::size_t n = 0;
+        const Background& g = m_background;
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+            at[n] = i;
+            then[n++] = x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1 ? g.brush : g.pen;
+        });
     } else {
-        for (std::int32_t y = w.box.y0; y < w.box.y1; ++y)
-            for (std::int32_t x = w.box.x0; x < w.box.x1; ++x)
-                mark(std::ptrdiff_t(y) * m_width + x, x, y);
+        then.resize(rowLength * std::size_t(box.y1 - box.y0));
+        for (std::int32_t y = box.y0; y < box.y1; ++y)
+            FillRow(then.data() + std::size_t(y - box.y0) * rowLength - box.x0, y, box.x0, box.x1);
     }
-    changed = box;
+    // Where this figure's own step n lies, for a pixel inside its box.
+    const auto stepOf = [&](std::int64_t x, std::int64_t y) -> std::int64_t {
+        const LineSteps& l = w.steps;
+        const std::int64_t n = l.majorX != 0 ? (x - l.x) * l.majorX : (y - l.y) * l.majorY;
+        if (n < 0 || n >= l.count || at[std::size_t(n)] != std::ptrdiff_t(y) * m_width + x)
+            return -1;
+        return n;
+    };
+    const auto take = [&](std::int64_t x, std::int64_t y, Pixel value) {
+        if (!w.line) {
+            then[std::size_t(y - box.y0) * rowLength + std::size_t(x - box.x0)] = value;
+        } else if (const std::int64_t n = stepOf(x, y); n >= 0) {
+            then[std::size_t(n)] = value;
+        }
+    };
+    for (std::size_t c = 0; c < count; ++c) {
+        const Written& p = m_presentedFigures[near[c]];
+        const Pixel* values = m_values.data() + m_presentedAt[near[c]];
+        if (!p.line) {
+            const PixelBox in{std::max(p.box.x0, box.x0), std::max(p.box.y0, box.y0),
+                              std::min(p.box.x1, box.x1), std::min(p.box.y1, box.y1)};
+            const std::size_t stride = std::size_t(p.box.x1 - p.box.x0);
+            if (w.line) {
+                std::size_t n = 0;
+                WalkLine(w.steps, m_width, [&](std::ptrdiff_t, std::int64_t x, std::int64_t y) {
+                    if (x >= in.x0 && x < in.x1 && y >= in.y0 && y < in.y1)
+                        then[n] =
+                            values[std::size_t(y - p.box.y0) * stride + std::size_t(x - p.box.x0)];
+                    ++n;
+                });
+                continue;
+            }
+            for (std::int32_t y = in.y0; y < in.y1; ++y)
+                std::copy_n(values + std::size_t(y - p.box.y0) * stride +
+                                std::size_t(in.x0 - p.box.x0),
+                            std::size_t(in.x1 - in.x0),
+                            then.data() + std::size_t(y - box.y0) * rowLength +
+                                std::size_t(in.x0 - box.x0));
+            continue;
+        }
+        // Only the presented line's steps along this figure's box.
+        const bool xMajor = p.steps.majorX != 0;
+        std::int64_t first = 0;
+        const std::int64_t steps =
+            StepsWithin(p.steps, xMajor ? box.x0 : box.y0, xMajor ? box.x1 : box.y1, first);
+        if (steps == 0)
+            continue;
+        const Pixel* value = values + first;
+        WalkLine(StepsFrom(p.steps, first, steps), m_width,
+                 [&](std::ptrdiff_t, std::int64_t x, std::int64_t y) {
+                     if (inBox(x, y))
+                         take(x, y, *value);
+                     ++value;
+                 });
+    }
+
+    const int shift = m_blockShift;
+    std::uint64_t* blocks = m_blocks.data();
+    PixelBox marked = changed;
+    const auto mark = [&](std::int64_t x, std::int64_t y) {
+        blocks[y] |= std::uint64_t(1) << (x >> shift);
+        Widen(marked, std::int32_t(x), std::int32_t(y), std::int32_t(x) + 1, std::int32_t(y) + 1);
+    };
+    if (w.line) {
+        std::size_t n = 0;
+        WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+            if (data[i] != then[n++])
+                mark(x, y);
+        });
+    } else {
+        for (std::int32_t y = box.y0; y < box.y1; ++y) {
+            const Pixel* now = data + std::size_t(y) * std::size_t(m_width);
+            const Pixel* was = then.data() + std::size_t(y - box.y0) * rowLength - box.x0;
+            for (std::int32_t x = box.x0; x < box.x1; ++x)
+                if (now[x] != was[x])
+                    mark(x, y);
+        }
+    }
+    changed = marked;
 }
 
 void SurfaceRecord::Present(const Pixel* data) {
@@ -316,17 +409,31 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data
     // The presented picture is the background and the presented figures:
     // a figure where one of them was has its presented values to compare
     // with, in order; any other finds each pixel's among them.
-    const auto mark = [&](std::size_t i, const Written& w) {
-        if (i < m_presentedFigures.size() && w == m_presentedFigures[i])
-            MarkChanged(w, data, m_values.data() + m_presentedAt[i], changed);
+    // The same figure is looked for where the last one found was, shifted
+    // as that one was, then anywhere: a figure that went (an edge clipped
+    // away) shifts all those after it by one.
+    const auto mark = [&](std::size_t i, const Written& w, std::ptrdiff_t& shift) {
+        const std::ptrdiff_t n = std::ptrdiff_t(m_presentedFigures.size());
+        std::ptrdiff_t j = std::ptrdiff_t(i) + shift;
+        if (j < 0 || j >= n || !(w == m_presentedFigures[std::size_t(j)])) {
+            j = 0;
+            while (j < n && !(w == m_presentedFigures[std::size_t(j)]))
+                ++j;
+            if (j < n)
+                shift = j - std::ptrdiff_t(i);
+        }
+        if (j < n)
+            MarkChanged(w, data, m_values.data() + m_presentedAt[std::size_t(j)], changed);
         else
             MarkAgainstPresented(w, data, changed);
     };
+    std::ptrdiff_t shift = 0;
     for (std::size_t i = 0; i < m_rewritten.size(); ++i)
         if (i >= m_figures.size() || !(m_rewritten[i] == m_figures[i]))
-            mark(i, m_rewritten[i]);
+            mark(i, m_rewritten[i], shift);
+    shift = 0;
     for (std::size_t i = 0; i < m_figures.size(); ++i)
-        mark(i, m_figures[i]);
+        mark(i, m_figures[i], shift);
     m_rewritten.clear();
     Present(data);
     const int top = changed.y0, bottom = changed.y1;

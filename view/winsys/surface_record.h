@@ -162,9 +162,6 @@ private:
     // Marks the pixels of `w` that differ from the presented picture, each
     // looked up among the presented figures near it.
     void MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed);
-    // The presented value at (x, y): of one of the presented figures `near`
-    // that holds it, else the background's.
-    Pixel PresentedAt(std::int32_t x, std::int32_t y, std::span<const std::size_t> near) const;
     // Keeps the figures now drawn and their pixels' values as presented.
     void Present(const Pixel* data);
 
@@ -189,6 +186,10 @@ private:
     std::vector<Pixel> m_values;
     bool m_kept = false; // else any pixel may differ from the presented one
 
+    // Scratch for MarkAgainstPresented: the presented values at a figure's
+    // pixels, and a line's pixel indices.
+    std::vector<Pixel> m_scratch;
+    std::vector<std::ptrdiff_t> m_stepAt;
     // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
     int m_blockShift = 0;
     std::vector<std::uint64_t> m_blocks;
