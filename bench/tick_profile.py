@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Where a held tick of the whole program goes, on X11 at scale 1.
 
-The program runs on a private Xvfb as in whole_program.py and is held on plus
-x and minus x in turn. The first holds measure, unprofiled, its CPU and its X
+The program runs on a private Xvfb as in whole_program.py and is held on the
+buttons that turn the cube in the xy plane, plus and minus in turn, so that
+every tick changes the picture. The first holds measure, unprofiled, its CPU and its X
 server's per tick (the schedstat sums of whole_program.hold); the later ones
 run under `perf record` (cpu-clock samples with DWARF call stacks, kernel
 included) on the program's threads and, apart, on the X server's. Each sample goes to the first part below
@@ -31,10 +32,12 @@ import whole_program  # noqa: E402
 PARTS = [
     ("waiting for the last put's completion", r"ShmPresenter::AwaitReaders|ShmDisplay::WaitFor"
      r"|ShmDisplay::Read"),
+    ("damage: the changed pixels found and joined", r"Surface::TakeDamage|CoalesceDamage"),
     ("put and flush", r"ShmPresenter::Put|ShmPresenter::Present|xcb_shm_put_image"),
     ("labels", r"winsys::DrawText|CDC::TextOut"),
     ("lines (axes and edges)", r"DrawThinLine|winsys::DrawLine|CDC::LineTo"),
-    ("fill (the background)", r"SurfaceDrawing::FillBackground|SurfaceDrawing::DrawBackground"),
+    ("fill (the background): what the last frame wrote written back",
+     r"SurfaceDrawing::DrawBackground|Surface::CloseFigures"),
     ("buttons", r"DrawRectangleWhole|CDC::Rectangle"),
     ("the rest of the frame (pens, brushes, the focus mark)", r"CMyVelmoraDlg::OnPaint"),
     ("the step: transform and projection", r"\bMoveX\b|\bProjectPoint\b"),
@@ -87,9 +90,11 @@ def measure(build, holds, profiled_holds, period, log=sys.stderr):
     display = whole_program.Display(xwatch)
     program = None
     try:
-        program = whole_program.Program(display, xwatch, [os.path.join(build, "app", "velmora")])
+        program = whole_program.Program(display, xwatch, [os.path.join(build, "app", "velmora")],
+                                        puts_damage=True)
         program.move_to(0, 0)
-        steps = [whole_program.PLUS_X, whole_program.MINUS_X]
+        # Turned, the cube stays in the picture, so every tick draws and puts.
+        steps = [whole_program.PLUS_XY, whole_program.MINUS_XY]
         plain = [program.hold(steps[i % 2]) for i in range(holds)]
         print(f"tick profile: {holds} holds unprofiled", file=log)
         with tempfile.TemporaryDirectory() as tmp:

@@ -56,6 +56,9 @@ GRID_SLACK = 0.030
 # Client points of the panel's buttons: plus x and minus x.
 PLUS_X = (45, 20)
 MINUS_X = (20, 20)
+# And turning in the xy plane, plus and minus: the cube stays in the picture.
+PLUS_XY = (45, 100)
+MINUS_XY = (20, 100)
 
 # The device scales the program and the toolkit's floor are held at, each
 # with the variable that sets it: (name, environment).
