@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "view/winsys/pending_boxes.h"
@@ -159,8 +158,9 @@ private:
     // values as presented of a figure with the same pixels.
     void MarkAll(const Written& w, PixelBox& changed);
     void MarkChanged(const Written& w, const Pixel* data, const Pixel* then, PixelBox& changed);
-    // Marks the pixels of `w` that differ from the presented picture, each
-    // looked up among the presented figures near it.
+    // Marks the pixels of `w` that differ from the presented picture, its
+    // values at them gathered from the background and the presented figures
+    // whose boxes meet w's.
     void MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed);
     // Keeps the figures now drawn and their pixels' values as presented.
     void Present(const Pixel* data);
