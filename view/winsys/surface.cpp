@@ -486,31 +486,6 @@ bool CopyOverSolid(SurfaceDrawing& d, const Font& font, std::size_t index, i64 x
 
 } // namespace
 
-namespace {
-
-// Where one glyph of a text lands: its mask's top-left on the surface and
-// the part of the mask [c0, c1) x [r0, r1) inside it; none when it has no
-// mask or the surface shows none of it.
-struct GlyphPlace {
-    i64 gx, gy, c0, c1, r0, r1;
-};
-
-bool PlaceGlyph(const Surface& s, const Font& font, const Glyph& g, i64 penX, i64 cellY,
-                GlyphPlace& at) {
-    if (g.width <= 0 || g.height <= 0 ||
-        std::size_t(g.offset) + std::size_t(g.width) * std::size_t(g.height) > font.coverage.size())
-        return false;
-    at.gx = penX + g.left;
-    at.gy = cellY + g.top;
-    at.c0 = std::max<i64>(0, -at.gx);
-    at.c1 = std::min<i64>(g.width, s.width - at.gx);
-    at.r0 = std::max<i64>(0, -at.gy);
-    at.r1 = std::min<i64>(g.height, s.height - at.gy);
-    return at.c0 < at.c1 && at.r0 < at.r1;
-}
-
-} // namespace
-
 void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view text, Pixel color,
               bool opaque, Pixel background) {
     const ToDevice D(s.scale);
@@ -523,27 +498,34 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
     // between them; writing the background back over those is harmless.
     i64 left = s.width, top = s.height, right = 0, bottom = 0;
     i64 penX = cellX;
-    GlyphPlace at;
     for (char16_t ch : text) {
         const Glyph& g = font.GlyphFor(ch);
-        const i64 pen = penX;
+        const i64 gx = penX + g.left;
+        const i64 gy = cellY + g.top;
         penX += g.advance;
-        if (!PlaceGlyph(s, font, g, pen, cellY, at))
+        if (g.width <= 0 || g.height <= 0 ||
+            std::size_t(g.offset) + std::size_t(g.width) * std::size_t(g.height) >
+                font.coverage.size())
             continue;
-        left = std::min(left, at.gx + at.c0);
-        top = std::min(top, at.gy + at.r0);
-        right = std::max(right, at.gx + at.c1);
-        bottom = std::max(bottom, at.gy + at.r1);
+        const i64 c0 = std::max<i64>(0, -gx);
+        const i64 c1 = std::min<i64>(g.width, s.width - gx);
+        const i64 r0 = std::max<i64>(0, -gy);
+        const i64 r1 = std::min<i64>(g.height, s.height - gy);
+        if (c0 >= c1 || r0 >= r1)
+            continue;
+        left = std::min(left, gx + c0);
+        top = std::min(top, gy + r0);
+        right = std::max(right, gx + c1);
+        bottom = std::max(bottom, gy + r1);
         // The glyph blends over what lies under it.
-        d.Settle(at.gx + at.c0, at.gy + at.r0, at.gx + at.c1, at.gy + at.r1);
-        const bool whole = at.c0 == 0 && at.r0 == 0 && at.c1 == g.width && at.r1 == g.height;
-        if (whole &&
-            CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), at.gx, at.gy, color))
+        d.Settle(gx + c0, gy + r0, gx + c1, gy + r1);
+        const bool whole = c0 == 0 && r0 == 0 && c1 == g.width && r1 == g.height;
+        if (whole && CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), gx, gy, color))
             continue;
-        for (i64 row = at.r0; row < at.r1; ++row) {
-            const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + at.c0;
-            Pixel* dst = d.Row(at.gy + row) + (at.gx + at.c0);
-            BlendRow(dst, cov, std::size_t(at.c1 - at.c0), color);
+        for (i64 row = r0; row < r1; ++row) {
+            const std::uint8_t* cov = font.coverage.data() + g.offset + row * g.width + c0;
+            Pixel* dst = d.Row(gy + row) + (gx + c0);
+            BlendRow(dst, cov, std::size_t(c1 - c0), color);
         }
     }
     if (left < right)

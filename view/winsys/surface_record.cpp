@@ -406,10 +406,10 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data
     // places: a pixel written back that is written again is taken care of
     // by the figure now there.
     // The presented picture is the background and the presented figures:
-    // a figure where one of them was has its presented values to compare
-    // with, in order; any other finds each pixel's among them.
-    // The same figure is looked for where the last one found was, shifted
-    // as that one was, then anywhere: a figure that went (an edge clipped
+    // a figure drawn as one of them was has that one's presented values to
+    // compare with, in order; any other gathers them at its pixels. The
+    // same figure is looked for where the last one found was, shifted as
+    // that one was, then anywhere: a figure that went (an edge clipped
     // away) shifts all those after it by one.
     const auto mark = [&](std::size_t i, const Written& w, std::ptrdiff_t& shift) {
         const std::ptrdiff_t n = std::ptrdiff_t(m_presentedFigures.size());
