@@ -1,11 +1,16 @@
 // The main dialog: its construction, initialisation, system commands and
-// message table. Painting and press-and-hold live in view/.
+// message table. What its frame, press-and-hold, keys and focus do is the
+// work of view/: each handler here hands its message on in one call.
 #include "app/velmoradlg.h"
+
+#include <utility>
 
 #include "app/aboutdlg.h"
 #include "res/resource.h"
 #include "scene/shape.h"
+#include "view/button_parts.h"
 #include "view/buttons.h"
+#include "view/frame_paint.h"
 
 CMyVelmoraDlg::CMyVelmoraDlg(CWnd* parent) : CDialogEx(IDD_MAIN, parent) {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
@@ -72,4 +77,73 @@ void CMyVelmoraDlg::OnSysCommand(UINT id, LPARAM lParam) {
 
 HCURSOR CMyVelmoraDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CMyVelmoraDlg::OnPaint() {
+    PaintFrame(*this, m_hIcon, m_focus.MarkedButton());
+}
+
+void CMyVelmoraDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+    m_hold.MouseDown(point.x, point.y);
+    CDialogEx::OnLButtonDown(nFlags, point);
+}
+
+void CMyVelmoraDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+    m_hold.MouseUp();
+    CDialogEx::OnLButtonUp(nFlags, point);
+}
+
+void CMyVelmoraDlg::OnTimer(UINT_PTR nIDEvent) {
+    m_hold.Tick(nIDEvent);
+    CDialogEx::OnTimer(nIDEvent);
+}
+
+void CMyVelmoraDlg::OnButtonCommand(UINT id) {
+    m_hold.Press(int(id - IDC_BUTTON_FIRST));
+}
+
+void CMyVelmoraDlg::OnKeyDown(UINT key, UINT repeatCount, UINT flags) {
+    m_hold.KeyDown(key, flags, GetKeyState(VK_SHIFT) < 0);
+    CDialogEx::OnKeyDown(key, repeatCount, flags);
+}
+
+void CMyVelmoraDlg::OnKeyUp(UINT key, UINT repeatCount, UINT flags) {
+    m_hold.KeyUp(key);
+    CDialogEx::OnKeyUp(key, repeatCount, flags);
+}
+
+void CMyVelmoraDlg::OnSetFocus(CWnd* oldWnd) {
+    m_focus.FocusGained();
+    CDialogEx::OnSetFocus(oldWnd);
+}
+
+void CMyVelmoraDlg::OnKillFocus(CWnd* newWnd) {
+    // A Space hold ends with the focus; the controller tells the focus.
+    m_hold.FocusLost();
+    CDialogEx::OnKillFocus(newWnd);
+}
+
+void CMyVelmoraDlg::DescribeButtons() {
+    SetAccessibleParts(ButtonParts());
+    SetAccessibleFocus(m_focus.Button());
+}
+
+void CMyVelmoraDlg::StartTimer(UINT_PTR id, UINT periodMs) {
+    SetTimer(id, periodMs, nullptr);
+}
+
+void CMyVelmoraDlg::StopTimer(UINT_PTR id) {
+    KillTimer(id);
+}
+
+void CMyVelmoraDlg::DrawFrame() {
+    OnPaint();
+}
+
+void CMyVelmoraDlg::InvalidateFrame() {
+    Invalidate();
+}
+
+void CMyVelmoraDlg::MoveAccessibleFocus(int button) {
+    SetAccessibleFocus(button);
 }

@@ -16,22 +16,22 @@ public:
     static const winsys::MessageMap messageMap;
     static const winsys::MessageEntry messageEntries[];
 
-    // Handlers (app/velmoradlg.cpp).
+    // Handlers. The frame, the hold, the keys and the buttons' description are
+    // view/'s work (view/frame_paint.h, view/hold_controller.h,
+    // view/button_focus.h, view/button_parts.h), each handler one call.
     BOOL OnInitDialog() override;
     void OnSysCommand(UINT id, LPARAM lParam);
     HCURSOR OnQueryDragIcon();
 
-    // The frame (view/velmoradlg_paint.cpp).
     void OnPaint();
 
-    // Press and hold, handed to the controller (view/velmoradlg_hold.cpp).
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnTimer(UINT_PTR id);
     void OnButtonCommand(UINT id);
 
-    // The keyboard and screen readers (view/velmoradlg_access.cpp). The
-    // description is given once, from OnInitDialog.
+    // The keyboard and screen readers. The description is given once, from
+    // OnInitDialog.
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
     void OnSetFocus(CWnd* oldWnd);
@@ -44,12 +44,12 @@ protected:
     void DoDataExchange(CDataExchange* exchange) override;
 
 private:
-    // The window's side of the controller (view/velmoradlg_hold.cpp).
+    // The window's side of the controller.
     void StartTimer(UINT_PTR id, UINT periodMs) override;
     void StopTimer(UINT_PTR id) override;
     void DrawFrame() override;
 
-    // The window's side of the focus (view/velmoradlg_access.cpp).
+    // The window's side of the focus.
     void InvalidateFrame() override;
     void MoveAccessibleFocus(int button) override;
 

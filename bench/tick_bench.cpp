@@ -24,7 +24,7 @@
 #include "bench/bench_start.h"
 #include "bench/floor/picture.h"
 #include "scene/shape.h"
-#include "view/velmoradlg_hold.h"
+#include "view/hold_controller.h"
 #include "view/winsys/qt/qt_backend.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "res/resource.h"
 #include "robust_fixture.h"
 #include "tests/support/close_ways.h"
-#include "view/velmoradlg_hold.h"
+#include "view/hold_controller.h"
 
 namespace robust {
 namespace {

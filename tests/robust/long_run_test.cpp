@@ -10,7 +10,7 @@
 
 #include "robust_fixture.h"
 #include "scene/transforms.h"
-#include "view/velmoradlg_hold.h"
+#include "view/hold_controller.h"
 
 namespace robust {
 namespace {

@@ -17,7 +17,7 @@
 #include "app/velmoradlg.h"
 #include "scene/shape.h"
 #include "view/buttons.h"
-#include "view/velmoradlg_hold.h"
+#include "view/hold_controller.h"
 #include "view/winsys/headless/headless_backend.h"
 
 namespace velmora_test {

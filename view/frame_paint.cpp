@@ -1,30 +1,28 @@
-// The main dialog's frame: the scene and the button panel, drawn whole on
-// every call, from a paint message or straight from a timer tick.
-#include "app/velmoradlg.h"
+#include "view/frame_paint.h"
 
 #include "scene/projection.h"
 #include "scene/shape.h"
 #include "view/buttons.h"
 
-void CMyVelmoraDlg::OnPaint() {
-    if (IsIconic()) {
+void PaintFrame(CDialogEx& dlg, HICON icon, int marked) {
+    if (dlg.IsIconic()) {
         // The paint context lives in this block only, so the paint operation
         // has ended before the frame's own context is made below.
-        CPaintDC dc(this);
+        CPaintDC dc(&dlg);
 
-        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        dlg.SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 
         // The icon goes in the middle of the client area.
         int cxIcon = GetSystemMetrics(SM_CXICON);
         int cyIcon = GetSystemMetrics(SM_CYICON);
         CRect rect;
-        GetClientRect(&rect);
+        dlg.GetClientRect(&rect);
         int x = (rect.Width() - cxIcon + 1) / 2;
         int y = (rect.Height() - cyIcon + 1) / 2;
 
-        dc.DrawIcon(x, y, m_hIcon);
+        dc.DrawIcon(x, y, icon);
     } else {
-        CDialogEx::OnPaint();
+        dlg.CDialogEx::OnPaint();
     }
 
     // The frame paints, each step over the ones before: the white 600 x 400
@@ -34,7 +32,7 @@ void CMyVelmoraDlg::OnPaint() {
     //
     // The context is declared first so that it is released last, after the
     // pens and the brush, on every way out.
-    CClientDC dc(this);
+    CClientDC dc(&dlg);
     CPen p(PS_SOLID, 1, RGB(0, 0, 255));
     CPen p1(PS_SOLID, 1, RGB(255, 127, 0));
     CBrush b1(RGB(255, 127, 0));
@@ -67,7 +65,7 @@ void CMyVelmoraDlg::OnPaint() {
     dc.SetBkMode(OPAQUE);
 
     // The keyboard's focus mark, clear of the button and of its neighbours.
-    if (const int marked = m_focus.MarkedButton(); marked >= 0) {
+    if (marked >= 0) {
         const CRect& r = g_buttons[marked];
         CRect mark(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2);
         dc.DrawFocusRect(&mark);
