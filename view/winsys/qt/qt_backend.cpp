@@ -23,6 +23,7 @@
 #include "view/winsys/qt/qt_glyphs.h"
 #include "view/winsys/qt/qt_held_key_filter.h"
 #include "view/winsys/qt/qt_native_window.h"
+#include "view/winsys/qt/qt_placement.h"
 #include "view/winsys/qt/qt_style_without.h"
 #include "view/winsys/qt/qt_top_level_widget.h"
 #include "view/winsys/surface.h"
@@ -80,8 +81,9 @@ DialogUnits QtBackend::DefaultDialogUnits() {
 
 std::unique_ptr<NativeWindow> QtBackend::CreateDialogWindow(CWnd& wnd, const DialogTemplate& tmpl,
                                                             Surface& surface, NativeWindow* owner) {
-    return std::make_unique<QtNativeWindow>(
-        *this, wnd, tmpl, surface, static_cast<QtNativeWindow*>(owner), DefaultDialogUnits());
+    return std::make_unique<QtNativeWindow>(m_pictureOutputs, wnd, tmpl, surface,
+                                            static_cast<QtNativeWindow*>(owner),
+                                            DefaultDialogUnits());
 }
 
 void QtBackend::RunModal(CWnd& wnd) {

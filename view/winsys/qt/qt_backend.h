@@ -40,12 +40,10 @@ public:
     // The base units of the toolkit's default user-interface font.
     static DialogUnits DefaultDialogUnits();
 
-    // How the windows show their pictures.
-    PictureOutputFactory& PictureOutputs() { return m_pictureOutputs; }
-
 private:
     QtTimers m_timers;
     std::map<double, Font> m_fonts; // by scale
+    // How the windows show their pictures, handed to each window.
     PictureOutputFactory m_pictureOutputs;
     // Given to the button row of each message box; made with the first.
     std::unique_ptr<QStyle> m_boxButtonsStyle;

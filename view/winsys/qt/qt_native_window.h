@@ -21,7 +21,7 @@ class QWidget;
 namespace winsys {
 
 struct Surface;
-class QtBackend;
+class PictureOutputFactory;
 class QtClientWidget;
 
 // Dialog base units of a font: dialog units scale by these.
@@ -32,20 +32,10 @@ struct DialogUnits {
     int Y(int dlu) const { return (dlu * baseY + 4) / 8; }
 };
 
-// Places a top-level window on X11 as it is shown for the first time, its
-// size settled: its frame, title bar included, wholly on its screen's
-// available area, centred over its shown owner or else on the screen, and at
-// the area's top-left corner where it is larger. The frame's size is the one
-// the window manager gave the program's last framed window, or before any a
-// guess; where that leaves the frame off the area, the window moves once the
-// window manager has framed it. A window of a fixed size keeps it under the
-// window manager at any scale.
-void PlaceOnScreen(QWidget& window);
-
 class QtNativeWindow : public NativeWindow {
 public:
-    QtNativeWindow(QtBackend& backend, CWnd& wnd, const DialogTemplate& tmpl, Surface& surface,
-                   QtNativeWindow* owner, const DialogUnits& units);
+    QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const DialogTemplate& tmpl,
+                   Surface& surface, QtNativeWindow* owner, const DialogUnits& units);
     ~QtNativeWindow() override;
     QtNativeWindow(const QtNativeWindow&) = delete;
     QtNativeWindow& operator=(const QtNativeWindow&) = delete;
@@ -97,7 +87,7 @@ private:
     // again at the new scale and drawn anew.
     void FollowScale();
 
-    QtBackend& m_backend;
+    PictureOutputFactory& m_outputs;
     CWnd& m_wnd;
     Surface& m_surface;
     QSize m_clientSize;
