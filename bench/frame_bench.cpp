@@ -24,10 +24,10 @@
 #include "scene/projection.h"
 #include "scene/shape.h"
 #include "scene/transforms.h"
-#include "view/winsys/damage_puts.h"
 #include "view/winsys/headless/headless_backend.h"
-#include "view/winsys/qt/qt_backend.h"
-#include "view/winsys/qt/qt_glyphs.h"
+#include "view/winsys/qt/windows/backend.h"
+#include "view/winsys/qt/windows/glyphs.h"
+#include "view/winsys/raster/damage_puts.h"
 
 namespace {
 

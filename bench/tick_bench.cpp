@@ -25,7 +25,7 @@
 #include "bench/floor/picture.h"
 #include "scene/shape.h"
 #include "view/hold_controller.h"
-#include "view/winsys/qt/qt_backend.h"
+#include "view/winsys/qt/windows/backend.h"
 
 namespace {
 

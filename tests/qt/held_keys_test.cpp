@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "view/winsys/qt/qt_held_keys.h"
+#include "view/winsys/qt/input/held_keys.h"
 
 namespace winsys {
 namespace {

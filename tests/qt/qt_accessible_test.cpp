@@ -31,8 +31,8 @@
 #include "res/resource.h"
 #include "scene/shape.h"
 #include "view/buttons.h"
-#include "view/winsys/qt/qt_backend.h"
-#include "view/winsys/qt/qt_client_widget.h"
+#include "view/winsys/qt/windows/backend.h"
+#include "view/winsys/qt/windows/client_widget.h"
 
 namespace {
 

@@ -31,11 +31,11 @@
 #include "tests/qt/qt_support.h"
 #include "view/winsys/icon.h"
 #include "view/winsys/message_map.h"
-#include "view/winsys/qt/qt_convert.h"
-#include "view/winsys/qt/qt_glyphs.h"
-#include "view/winsys/qt/qt_picture_output_factory.h"
+#include "view/winsys/qt/present/picture_output_factory.h"
+#include "view/winsys/qt/windows/convert.h"
+#include "view/winsys/qt/windows/glyphs.h"
+#include "view/winsys/raster/surface.h"
 #include "view/winsys/resources.h"
-#include "view/winsys/surface.h"
 #include "view/winsys/trace.h"
 
 namespace qttest {

@@ -16,8 +16,8 @@
 #include "res/resource.h"
 #include "res/resources.h"
 #include "tests/qt/qt_support.h"
-#include "view/winsys/device_scale.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/device_scale.h"
+#include "view/winsys/raster/surface.h"
 
 namespace qttest {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "tests/qt/qt_support.h"
-#include "view/winsys/device_scale.h"
-#include "view/winsys/qt/qt_native_window.h"
-#include "view/winsys/qt/qt_picture_output.h"
-#include "view/winsys/qt/qt_toolkit_painting.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/qt/present/picture_output.h"
+#include "view/winsys/qt/present/toolkit_painting.h"
+#include "view/winsys/qt/windows/native_window.h"
+#include "view/winsys/raster/device_scale.h"
+#include "view/winsys/raster/surface.h"
 #include "view/winsys/trace.h"
 
 namespace qttest {

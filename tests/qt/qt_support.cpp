@@ -14,8 +14,8 @@
 #include <cstdlib>
 
 #include "view/winsys/app.h"
-#include "view/winsys/qt/qt_native_window.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/qt/windows/native_window.h"
+#include "view/winsys/raster/surface.h"
 
 namespace qttest {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "view/winsys/dialog.h"
-#include "view/winsys/qt/qt_backend.h"
-#include "view/winsys/qt/qt_client_widget.h"
-#include "view/winsys/qt/qt_top_level_widget.h"
+#include "view/winsys/qt/windows/backend.h"
+#include "view/winsys/qt/windows/client_widget.h"
+#include "view/winsys/qt/windows/top_level_widget.h"
+#include "view/winsys/raster/surface_pixels.h"
 #include "view/winsys/resources.h"
-#include "view/winsys/surface_pixels.h"
 
 class QObject;
 class QTimer;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "view/winsys/qt/qt_wayland_presenter.h"
+#include "view/winsys/qt/present/wayland/wayland_presenter.h"
 
 namespace winsys {
 void PrintTo(const PixelRect& r, std::ostream* out) {

@@ -18,7 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "view/winsys/qt/session_bus_probe.h"
+#include "view/winsys/qt/start/session_bus_probe.h"
 
 namespace winsys {
 // What a failed comparison shows of an alternative.

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "view/winsys/damage_puts.h"
+#include "view/winsys/raster/damage_puts.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The logical-to-device rule and its inverse.
-#include "view/winsys/device_scale.h"
+#include "view/winsys/raster/device_scale.h"
 
 #include <gtest/gtest.h>
 

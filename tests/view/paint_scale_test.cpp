@@ -13,7 +13,7 @@
 #include "tests/view/dialog_events.h"
 #include "tests/view/first_frame.h"
 #include "tests/view/scale_rows.h"
-#include "view/winsys/device_scale.h"
+#include "view/winsys/raster/device_scale.h"
 #include "view/winsys/resources.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "scene/transforms.h"
 #include "tests/support/program_test.h"
 #include "tests/view/scale_rows.h"
-#include "view/winsys/device_scale.h"
+#include "view/winsys/raster/device_scale.h"
 
 namespace {
 

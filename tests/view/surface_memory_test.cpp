@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/program_test.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/view/scale_rows.h"
-#include "view/winsys/device_scale.h"
+#include "view/winsys/raster/device_scale.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "view/winsys/dc.h"
 
 #include "view/winsys/backend.h"
-#include "view/winsys/device_scale.h"
 #include "view/winsys/icon.h"
+#include "view/winsys/raster/device_scale.h"
 #include "view/winsys/wnd.h"
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {

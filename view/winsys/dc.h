@@ -5,7 +5,7 @@
 
 #include "view/winsys/cstring.h"
 #include "view/winsys/object.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 #include "view/winsys/types.h"
 
 class CWnd;

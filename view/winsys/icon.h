@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 #include "view/winsys/types.h"
 
 namespace winsys {

@@ -9,7 +9,7 @@
 #include "view/winsys/backend.h"
 #include "view/winsys/menu.h"
 #include "view/winsys/object.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 #include "view/winsys/types.h"
 
 class CWnd : public CCmdTarget {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "view/winsys/device_scale.h"
 #include "view/winsys/dialog.h"
+#include "view/winsys/raster/device_scale.h"
 #include "view/winsys/wnd.h"
 
 namespace winsys {

@@ -14,7 +14,7 @@
 #include "view/winsys/backend.h"
 #include "view/winsys/headless/manual_timers.h"
 #include "view/winsys/menu.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/raster/surface.h"
 
 namespace winsys {
 

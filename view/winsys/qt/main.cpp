@@ -14,11 +14,11 @@
 #include "view/winsys/app.h"
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
 #include "view/winsys/qt/internals/wayland_exit_reads.h"
-#include "view/winsys/qt/qt_backend.h"
-#include "view/winsys/qt/qt_convert.h"
-#include "view/winsys/qt/qt_display_alarm.h"
-#include "view/winsys/qt/qt_startup_messages.h"
-#include "view/winsys/qt/session_bus_probe.h"
+#include "view/winsys/qt/start/display_alarm.h"
+#include "view/winsys/qt/start/session_bus_probe.h"
+#include "view/winsys/qt/start/startup_messages.h"
+#include "view/winsys/qt/windows/backend.h"
+#include "view/winsys/qt/windows/convert.h"
 #include "view/winsys/resources.h"
 
 namespace {

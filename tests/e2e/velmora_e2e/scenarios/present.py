@@ -31,7 +31,7 @@ def check_presenter(s):
 def check_connections(s, when):
     """Where the session can count them, the program holds the toolkit's
     connection to the X server and the one its key presses are reported on
-    (qt_held_key_filter.h) alone: the presenter's own goes as the toolkit
+    (held_key_filter.h) alone: the presenter's own goes as the toolkit
     takes the picture."""
     if isinstance(s, OverTcp):
         n = s.x_connections()

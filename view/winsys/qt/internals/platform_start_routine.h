@@ -5,7 +5,7 @@
 // documented.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

@@ -5,7 +5,7 @@
 // reading XDG_RUNTIME_DIR: this definition of QStandardPaths::locate is the
 // whole program's, the toolkit's included, and hands every other lookup to
 // the toolkit's own. Linked into the program alone, not into the tests.
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 #if VELMORA_QT_NEEDS_RUNTIME_DIR_LOOKUP
 

@@ -16,13 +16,13 @@
 
 // The core protocol's request numbers and its listeners' layouts. Its request
 // functions would call the client library, which the program does not link
-// (qt_wayland.h).
+// (wayland.h).
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/qt_shared_memory.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/x11/shared_memory.h"
 
 namespace winsys::internals {
 namespace {

@@ -14,8 +14,8 @@
 #include <span>
 #include <string>
 
-#include "view/winsys/qt/internals/qt_releases.h"
-#include "view/winsys/surface.h"
+#include "view/winsys/qt/internals/releases.h"
+#include "view/winsys/raster/surface.h"
 
 class QWindow;
 

@@ -11,11 +11,11 @@
 
 // The core protocol's request numbers and its listener's layout. Its request
 // functions would call the client library, which the program does not link
-// (qt_wayland.h).
+// (wayland.h).
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
 #include "view/winsys/qt/internals/native_resource.h"

@@ -8,7 +8,7 @@
 // toolkit's seat, on an event queue of its own, sees the release all the same.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/qt_display_alarm.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/start/display_alarm.h"
 
 namespace winsys::internals {
 namespace {

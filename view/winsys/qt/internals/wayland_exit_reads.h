@@ -7,7 +7,7 @@
 // frame events, then waits for it for ever: the program does not end.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

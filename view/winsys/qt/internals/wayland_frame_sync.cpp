@@ -9,7 +9,7 @@
 
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/internals/window_watch.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
 
 namespace winsys::internals {
 namespace {

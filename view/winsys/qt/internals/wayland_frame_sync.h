@@ -8,7 +8,7 @@
 // millisecond or two of its last frame, while the answer is on its way.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

@@ -2,7 +2,7 @@
 // the releases before the public one (QNativeInterface::QWaylandApplication).
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
 

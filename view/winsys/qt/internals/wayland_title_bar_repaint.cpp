@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "view/winsys/qt/internals/window_watch.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
 
 namespace winsys::internals {
 namespace {

@@ -7,7 +7,7 @@
 // the box's activation comes after its first frame.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

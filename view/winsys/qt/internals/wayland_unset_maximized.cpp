@@ -6,12 +6,12 @@
 
 // Generated from the protocol's description at build time. Only its request
 // numbers are used: its request functions would call the client library,
-// which the program does not link (qt_wayland.h).
+// which the program does not link (wayland.h).
 #include <xdg-shell-client-protocol.h>
 
 #include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/qt_wayland.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
 
 namespace winsys::internals {
 namespace {

@@ -5,7 +5,7 @@
 // the next frame, at the window's own size, breaks the protocol.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 class QWindow;
 

@@ -6,7 +6,7 @@
 // The flag is set on the toolkit's own connection, which reads the keys.
 #pragma once
 
-#include "view/winsys/qt/internals/qt_releases.h"
+#include "view/winsys/qt/internals/releases.h"
 
 namespace winsys::internals {
 

@@ -1,0 +1,346 @@
+#include "view/winsys/qt/start/session_bus_probe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <map>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace winsys {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes a value may hold unescaped; any other is written %XX.
+bool OptionallyEscaped(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
+}
+
+void AppendHex(std::string& out, char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> Unescaped(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (OptionallyEscaped(value[i])) {
+            out += value[i];
+            continue;
+        }
+        if (value[i] != '%' || i + 2 >= value.size())
+            return std::nullopt;
+        const int high = HexDigit(value[i + 1]);
+        const int low = HexDigit(value[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end == std::string_view::npos ? end : end - begin));
+        if (end == std::string_view::npos)
+            return parts;
+        begin = end + 1;
+    }
+}
+
+using Keys = std::map<std::string, std::string, std::less<>>;
+
+const std::string* Find(const Keys& keys, std::string_view key) {
+    const auto it = keys.find(key);
+    return it == keys.end() ? nullptr : &it->second;
+}
+
+BusAlternative Only(BusAlternative::Kind kind) {
+    BusAlternative alternative;
+    alternative.kind = kind;
+    return alternative;
+}
+
+BusAlternative UnixAlternative(const Keys& keys) {
+    const std::string* path = Find(keys, "path");
+    const std::string* abstract = Find(keys, "abstract");
+    // Only these two name a socket to connect to; dir, tmpdir and runtime are
+    // for a server to listen on.
+    if ((path == nullptr) == (abstract == nullptr))
+        return Only(BusAlternative::Kind::Unusable);
+    std::string name = path != nullptr ? *path : '\0' + *abstract;
+    if (name.size() >= sizeof(sockaddr_un::sun_path))
+        return Only(BusAlternative::Kind::Unusable);
+    BusAlternative unix = Only(BusAlternative::Kind::Unix);
+    unix.path = std::move(name);
+    return unix;
+}
+
+BusAlternative TcpAlternative(const Keys& keys) {
+    BusAlternative tcp = Only(BusAlternative::Kind::Tcp);
+    const std::string* port = Find(keys, "port");
+    const std::string* family = Find(keys, "family");
+    if (family == nullptr)
+        tcp.family = AF_UNSPEC;
+    else if (*family == "ipv4")
+        tcp.family = AF_INET;
+    else if (*family == "ipv6")
+        tcp.family = AF_INET6;
+    if (port == nullptr || (family != nullptr && tcp.family == AF_UNSPEC))
+        return Only(BusAlternative::Kind::Unusable);
+    const std::string* host = Find(keys, "host");
+    tcp.host = host != nullptr ? *host : "localhost";
+    tcp.port = *port;
+    return tcp;
+}
+
+// The time left before a deadline, for poll().
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
+}
+
+// Waits for the events on the socket until the deadline; false when it passed.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, MillisecondsLeft(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+class Socket {
+public:
+    explicit Socket(int family)
+        : m_fd(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    ~Socket() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+enum class Connected { Yes, No, Pending };
+
+// A unix socket's connect is either done or refused at once; a full backlog
+// holds the library's blocking connect, so it is tried again until the
+// deadline.
+Connected ConnectUnix(int fd, const std::string& path, Clock::time_point deadline) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const auto length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (path.front() == '\0' ? 0 : 1));
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+            return Connected::Yes;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return Connected::No;
+        if (MillisecondsLeft(deadline) == 0)
+            return Connected::Pending;
+        poll(nullptr, 0, std::min(10, MillisecondsLeft(deadline)));
+    }
+}
+
+Connected ConnectInet(int fd, const addrinfo& to, Clock::time_point deadline) {
+    if (connect(fd, to.ai_addr, to.ai_addrlen) == 0)
+        return Connected::Yes;
+    if (errno != EINPROGRESS && errno != EINTR)
+        return Connected::No;
+    if (!WaitFor(fd, POLLOUT, deadline))
+        return Connected::Pending;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        return Connected::No;
+    return Connected::Yes;
+}
+
+// The authentication's first line: the nul byte the protocol begins with,
+// then the user id, in decimal, written in hex.
+std::string AuthLine() {
+    std::string line("\0AUTH EXTERNAL ", 15);
+    for (const char digit : std::to_string(geteuid()))
+        AppendHex(line, digit);
+    return line + "\r\n";
+}
+
+BusAnswer Handshake(int fd, Clock::time_point deadline) {
+    const std::string line = AuthLine();
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return BusAnswer::Fails;
+        if (errno == EAGAIN && !WaitFor(fd, POLLOUT, deadline))
+            return BusAnswer::Silent;
+    }
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, deadline))
+            return BusAnswer::Silent;
+        char answer[64];
+        const ssize_t n = recv(fd, answer, sizeof answer, 0);
+        if (n > 0)
+            return BusAnswer::Answers;
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return BusAnswer::Fails;
+    }
+}
+
+// Once connected, the library keeps to that alternative: the answer on it is
+// the bus's. nullopt when this alternative took no connection.
+std::optional<BusAnswer> ProbeUnix(const BusAlternative& unix, Clock::time_point deadline) {
+    const Socket socket(AF_UNIX);
+    if (socket.fd() < 0)
+        return std::nullopt;
+    switch (ConnectUnix(socket.fd(), unix.path, deadline)) {
+    case Connected::Yes:
+        return Handshake(socket.fd(), deadline);
+    case Connected::Pending:
+        return BusAnswer::Silent;
+    case Connected::No:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Each of the host's addresses in turn, as the library tries them.
+std::optional<BusAnswer> ProbeTcp(const BusAlternative& tcp, Clock::time_point deadline) {
+    addrinfo hints{};
+    hints.ai_family = tcp.family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(tcp.host.c_str(), tcp.port.c_str(), &hints, &found) != 0)
+        return std::nullopt;
+    std::optional<BusAnswer> answer;
+    for (const addrinfo* to = found; to != nullptr && !answer; to = to->ai_next) {
+        const Socket socket(to->ai_family);
+        if (socket.fd() < 0)
+            continue;
+        switch (ConnectInet(socket.fd(), *to, deadline)) {
+        case Connected::Yes:
+            answer = Handshake(socket.fd(), deadline);
+            break;
+        case Connected::Pending:
+            answer = BusAnswer::Silent;
+            break;
+        case Connected::No:
+            break;
+        }
+    }
+    freeaddrinfo(found);
+    return answer;
+}
+
+} // namespace
+
+std::optional<std::vector<BusAlternative>> ParseBusAddress(std::string_view address) {
+    std::vector<BusAlternative> alternatives;
+    std::vector<std::string_view> entries = Split(address, ';');
+    // One ';' may end the address; an empty alternative anywhere else is refused.
+    if (entries.back().empty())
+        entries.pop_back();
+    for (const std::string_view entry : entries) {
+        const std::size_t colon = entry.find(':');
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view method = entry.substr(0, colon);
+        Keys keys;
+        if (colon + 1 < entry.size())
+            for (const std::string_view pair : Split(entry.substr(colon + 1), ',')) {
+                const std::size_t equals = pair.find('=');
+                if (equals == 0 || equals == std::string_view::npos || equals + 1 == pair.size())
+                    return std::nullopt;
+                std::optional<std::string> value = Unescaped(pair.substr(equals + 1));
+                if (!value)
+                    return std::nullopt;
+                // The first of a key given twice counts.
+                keys.emplace(std::string(pair.substr(0, equals)), std::move(*value));
+            }
+        if (method == "unix")
+            alternatives.push_back(UnixAlternative(keys));
+        else if (method == "tcp")
+            alternatives.push_back(TcpAlternative(keys));
+        else if (method == "autolaunch" || method == "nonce-tcp" || method == "unixexec" ||
+                 method == "launchd" || method == "systemd")
+            alternatives.push_back(Only(BusAlternative::Kind::Unprobed));
+        else // an unknown method, which the library passes over
+            alternatives.push_back(Only(BusAlternative::Kind::Unusable));
+    }
+    return alternatives;
+}
+
+std::string UnixBusAddress(std::string_view path) {
+    std::string address = "unix:path=";
+    for (const char c : path) {
+        if (OptionallyEscaped(c))
+            address += c;
+        else
+            AppendHex(address += '%', c);
+    }
+    return address;
+}
+
+BusAnswer ProbeBus(std::string_view address, std::chrono::milliseconds wait) {
+    const std::optional<std::vector<BusAlternative>> alternatives = ParseBusAddress(address);
+    if (!alternatives)
+        return BusAnswer::Fails;
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (const BusAlternative& alternative : *alternatives) {
+        std::optional<BusAnswer> answer;
+        switch (alternative.kind) {
+        case BusAlternative::Kind::Unix:
+            answer = ProbeUnix(alternative, deadline);
+            break;
+        case BusAlternative::Kind::Tcp:
+            answer = ProbeTcp(alternative, deadline);
+            break;
+        case BusAlternative::Kind::Unusable:
+            break;
+        case BusAlternative::Kind::Unprobed:
+            return BusAnswer::Unprobed;
+        }
+        if (answer)
+            return *answer;
+    }
+    return BusAnswer::Fails;
+}
+
+} // namespace winsys

@@ -1,0 +1,150 @@
+#include "view/winsys/qt/start/startup_messages.h"
+
+#include <QMessageLogContext>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
+namespace winsys {
+namespace {
+
+// The toolkit logs from whichever thread has something to say, its Wayland
+// event thread among them, also while the main thread is still starting up.
+// The lock keeps a message from going into the held-back list after it has
+// been written out.
+std::mutex g_heldBackLock;
+bool g_startingUp = true;
+QStringList g_heldBack;
+std::atomic<QtMessageHandler> g_previousHandler = nullptr;
+
+QByteArray Environment(const char* name) {
+    return qgetenv(name);
+}
+
+// When no platform asked for is one the toolkit has, that is the fault, not
+// the display. The toolkit's start-up failure lists the platforms it has.
+QByteArray UnknownPlatform(const QString& reason) {
+    static constexpr QStringView kListed = u"Available platform plugins are: ";
+    const qsizetype at = reason.indexOf(kListed);
+    QStringList requested;
+    // A list separated by ';' of names, each with its options after a ':'.
+    const QByteArray platforms = Environment("QT_QPA_PLATFORM");
+    for (const QString& entry : QString::fromLocal8Bit(platforms).split(u';', Qt::SkipEmptyParts))
+        requested.append(entry.section(u':', 0, 0));
+    if (at < 0 || requested.isEmpty())
+        return {};
+    QString list = reason.mid(at + kListed.size()).section(u'\n', 0, 0).trimmed();
+    if (list.endsWith(u'.'))
+        list.chop(1);
+    QStringList available = list.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    if (std::any_of(requested.cbegin(), requested.cend(),
+                    [&](const QString& name) { return available.contains(name); }))
+        return {};
+    available.sort();
+    return "unknown platform '" + platforms +
+           "' (available: " + available.join(QStringLiteral(", ")).toLocal8Bit() + ")";
+}
+
+[[noreturn]] void FailToStart(const QString& reason) {
+    if (const QByteArray unknown = UnknownPlatform(reason); !unknown.isEmpty())
+        Fail(unknown);
+    if (const QByteArray display = DisplayName(); !display.isEmpty())
+        Fail("cannot open " + display);
+    Fail("cannot start the window system: " + reason.section(u'\n', 0, 0).toLocal8Bit());
+}
+
+// How the toolkit reports that the display server closed the connection: on
+// X11 with a warning before it exits, on Wayland with a fatal message.
+bool SaysConnectionLost(const QString& text) {
+    return text.startsWith(u"The X11 connection broke") ||
+           text.startsWith(u"The Wayland connection broke");
+}
+
+// Whether the message was held back; false once the start-up has ended.
+bool HeldBack(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::unique_lock lock(g_heldBackLock);
+    if (!g_startingUp)
+        return false;
+    if (type == QtFatalMsg)
+        FailToStart(text);
+    g_heldBack.append(qFormatLogMessage(type, context, text));
+    return true;
+}
+
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtWarningMsg || type == QtFatalMsg) && SaysConnectionLost(text))
+        Fail("lost the connection to " + DisplayName());
+    if (HeldBack(type, context, text))
+        return;
+    // Any other fatal message while the program runs.
+    if (type == QtFatalMsg)
+        Fail(text.section(u'\n', 0, 0).toLocal8Bit());
+    if (const QtMessageHandler previous = g_previousHandler.load(); previous != nullptr)
+        previous(type, context, text);
+}
+
+} // namespace
+
+bool UsesWayland() {
+    const QByteArray platform = Environment("QT_QPA_PLATFORM");
+    return platform.startsWith("wayland") ||
+           (platform.isEmpty() && Environment("DISPLAY").isEmpty() &&
+            !Environment("WAYLAND_DISPLAY").isEmpty());
+}
+
+QByteArray WaylandDisplayName() {
+    const QByteArray name = Environment("WAYLAND_DISPLAY");
+    return name.isEmpty() ? QByteArrayLiteral("wayland-0") : name;
+}
+
+QByteArray DisplayName() {
+    if (UsesWayland())
+        return "Wayland display '" + WaylandDisplayName() + "'";
+    if (!Environment("DISPLAY").isEmpty())
+        return "display '" + Environment("DISPLAY") + "'";
+    return {};
+}
+
+void Fail(const QByteArray& reason) {
+    const QByteArray line = "velmora: " + reason + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+    // Not abort(): no core dump and no crash report for a missing display.
+    _exit(1);
+}
+
+void HoldBackStartUpMessages() {
+    g_previousHandler = qInstallMessageHandler(OnMessage);
+}
+
+void SayOnceStarted(const QByteArray& reason) {
+    const QString line = QString::fromLocal8Bit("velmora: " + reason);
+    {
+        const std::unique_lock lock(g_heldBackLock);
+        if (g_startingUp) {
+            g_heldBack.append(line);
+            return;
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+void EndStartUp() {
+    QStringList heldBack;
+    {
+        const std::unique_lock lock(g_heldBackLock);
+        g_startingUp = false;
+        heldBack.swap(g_heldBack);
+    }
+    // The toolkit started after all: what it said on the way is worth reading.
+    for (const QString& line : std::as_const(heldBack))
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace winsys
