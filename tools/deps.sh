@@ -27,8 +27,7 @@ velmora_need() {
 # on Wayland speaks to the compositor through the toolkit's platform interface,
 # with the xdg-shell protocol's header generated from its description.
 # On X11 it presents from shared memory, and reads XInput 2's reports of key
-# presses, on connections of its own (XInput's protocol header only: its two
-# requests are sent by the backend, not by the extension's library).
+# presses, on connections of its own.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
     libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
