@@ -27,9 +27,11 @@ velmora_need() {
 # on Wayland speaks to the compositor through the toolkit's platform interface,
 # with the xdg-shell protocol's header generated from its description.
 # On X11 it presents from shared memory, and reads XInput 2's reports of key
-# presses, on connections of its own.
+# presses, on connections of its own. Before the toolkit starts, it reads the
+# session bus's address with the D-Bus library.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols)
+    libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols
+    libdbus-1-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.
