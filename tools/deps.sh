@@ -49,7 +49,8 @@ VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils im
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;
-# weston and the toolkit's Wayland platform for the holds on Wayland, and perf
-# for bench/tick_profile.py.
+# weston and the toolkit's Wayland platform for the holds on Wayland, perf
+# for bench/tick_profile.py, and pixman's region, which the damage's joins are
+# measured against.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev
-    libx11-dev libxext-dev fonts-dejavu-core weston qt6-wayland linux-perf)
+    libx11-dev libxext-dev fonts-dejavu-core weston qt6-wayland linux-perf libpixman-1-dev)
