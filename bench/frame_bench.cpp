@@ -1,8 +1,10 @@
 // In-process figures: one frame of the real main dialog drawn into its client
 // surface, against the floor of one fill of the whole 600 x 400 surface in the
 // same run; the scene's transforms and projection; and a frame whose edges run
-// to points near the ends of 32-bit client coordinates; and the frame at
-// screen scales 1.5 and 2, drawn at device resolution, against the frame at 1.
+// to points near the ends of 32-bit client coordinates; the frame at screen
+// scales 1.5 and 2, drawn at device resolution, against the frame at 1; and
+// the damage of held ticks joined into puts, by the present's joins and by
+// the union of two regions.
 //
 // The dialog runs modally on the headless backend, so nothing is put on a
 // screen and a frame costs exactly its drawing. The labels are drawn with the
@@ -12,12 +14,17 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <chrono>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <pixman.h>
 
 #include "app/velmoradlg.h"
 #include "bench/bench_start.h"
@@ -273,29 +280,42 @@ std::size_t FarTwinDifference(CMyVelmoraDlg& dialog) {
 // time is the frame and the damage; the counters are the share of the
 // picture that the X11 present puts once its rectangles are joined
 // (CoalesceDamage), and how many puts that makes.
-template <double Scale>
-void BM_HeldTick(benchmark::State& state) {
+// The cube at the start, at a scale, its first frame drawn and presented.
+winsys::Surface& StartHolding(double scale) {
     InitShape();
     g_backend->useBlockFont = false;
-    ShowAt(Scale);
+    ShowAt(scale);
     winsys::Surface& s = g_dialog->ClientSurface();
     g_dialog->OnPaint();
     s.TakeDamage();
+    return s;
+}
+
+// A held tick's step and frame, each step there and back, so that the cube
+// stays near the start; the damage is left to take.
+void HeldTick(std::size_t tick) {
     static void (*const kSteps[])(int) = {MoveX, MoveY, MoveZ, RotateXY, RotateXZ, RotateZY};
+    kSteps[tick / 2 % std::size(kSteps)](tick % 2 == 0 ? 10 : -10);
+    g_dialog->OnPaint();
+}
+
+double Area(const winsys::PixelRect& r) {
+    return double(r.right - r.left) * double(r.bottom - r.top);
+}
+
+template <double Scale>
+void BM_HeldTick(benchmark::State& state) {
+    winsys::Surface& s = StartHolding(Scale);
     std::size_t tick = 0;
     double put = 0, puts = 0, taken = 0;
     for (auto _ : state) {
-        // Each step there and back, so that the cube stays near the start.
-        const std::size_t k = tick / 2 % std::size(kSteps);
-        kSteps[k](tick % 2 == 0 ? 10 : -10);
-        ++tick;
-        g_dialog->OnPaint();
+        HeldTick(tick++);
         const winsys::SurfaceDamage raw = s.TakeDamage();
         const winsys::SurfaceDamage damage = winsys::CoalesceDamage(raw, winsys::kPutPixels);
         for (const winsys::PixelRect& r : raw.Rects())
-            taken += double(r.right - r.left) * double(r.bottom - r.top);
+            taken += Area(r);
         for (const winsys::PixelRect& r : damage.Rects())
-            put += double(r.right - r.left) * double(r.bottom - r.top);
+            put += Area(r);
         puts += damage.count;
     }
     const double picture = double(s.width) * double(s.height) * double(state.iterations());
@@ -304,6 +324,93 @@ void BM_HeldTick(benchmark::State& state) {
     state.counters["puts"] = puts / double(state.iterations());
     Restore();
 }
+
+std::vector<winsys::SurfaceDamage> HeldTicksDamage(double scale) {
+    winsys::Surface& s = StartHolding(scale);
+    std::vector<winsys::SurfaceDamage> out;
+    for (std::size_t tick = 0; tick < 240; ++tick) {
+        HeldTick(tick);
+        out.push_back(s.TakeDamage());
+    }
+    Restore();
+    return out;
+}
+
+using Rects = std::vector<winsys::PixelRect>;
+
+// A put for each rectangle of the damage.
+Rects Unjoined(const winsys::SurfaceDamage& d) {
+    return Rects(d.Rects().begin(), d.Rects().end());
+}
+
+Rects ByCoalesce(const winsys::SurfaceDamage& d) {
+    return Unjoined(winsys::CoalesceDamage(d, winsys::kPutPixels));
+}
+
+Rects ByQRegion(const winsys::SurfaceDamage& d) {
+    QRegion region;
+    for (const winsys::PixelRect& r : d.Rects())
+        region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Rects out;
+    for (const QRect& r : region)
+        out.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return out;
+}
+
+Rects ByPixman(const winsys::SurfaceDamage& d) {
+    pixman_box32_t boxes[winsys::SurfaceDamage::kMaxRects];
+    int n = 0;
+    for (const winsys::PixelRect& r : d.Rects())
+        boxes[n++] = {r.left, r.top, r.right, r.bottom};
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes, n);
+    const pixman_box32_t* banded = pixman_region32_rectangles(&region, &n);
+    Rects out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({banded[i].x1, banded[i].y1, banded[i].x2, banded[i].y2});
+    pixman_region32_fini(&region);
+    return out;
+}
+
+// CoalesceDamage's boxes, their overlaps taken out by pixman.
+Rects ByCoalesceThenPixman(const winsys::SurfaceDamage& d) {
+    return ByPixman(winsys::CoalesceDamage(d, winsys::kPutPixels));
+}
+
+// The damage of 240 held ticks, recorded once, joined into the puts that
+// present it: by CoalesceDamage, or as the union of its rectangles in the
+// toolkit's region or in pixman's, each of whose rectangles is a put. The
+// time is the join of one tick's damage; `puts` and `put_%` are what the X
+// server is sent, and `cost_px` the pixels it copies with each put counted
+// as kPutPixels more, the figure the joins weigh.
+template <double Scale, Rects (*Join)(const winsys::SurfaceDamage&)>
+void BM_DamageJoin(benchmark::State& state) {
+    static const std::vector<winsys::SurfaceDamage> ticks = HeldTicksDamage(Scale);
+    std::size_t tick = 0;
+    double put = 0, puts = 0;
+    for (auto _ : state) {
+        const Rects rects = Join(ticks[tick++ % ticks.size()]);
+        for (const winsys::PixelRect& r : rects)
+            put += Area(r);
+        puts += double(rects.size());
+        benchmark::DoNotOptimize(rects.data());
+    }
+    const double n = double(state.iterations());
+    state.counters["puts"] = puts / n;
+    state.counters["put_%"] = 100 * put / (Scale * 600 * Scale * 400 * n);
+    state.counters["cost_px"] = (put + puts * double(winsys::kPutPixels)) / n;
+}
+
+BENCHMARK(BM_DamageJoin<1.0, Unjoined>)->Name("BM_DamageJoin/Scale1/Unjoined");
+BENCHMARK(BM_DamageJoin<1.0, ByCoalesce>)->Name("BM_DamageJoin/Scale1/Coalesce");
+BENCHMARK(BM_DamageJoin<1.0, ByQRegion>)->Name("BM_DamageJoin/Scale1/QRegion");
+BENCHMARK(BM_DamageJoin<1.0, ByPixman>)->Name("BM_DamageJoin/Scale1/Pixman");
+BENCHMARK(BM_DamageJoin<1.0, ByCoalesceThenPixman>)->Name("BM_DamageJoin/Scale1/CoalescePixman");
+BENCHMARK(BM_DamageJoin<2.0, Unjoined>)->Name("BM_DamageJoin/Scale2/Unjoined");
+BENCHMARK(BM_DamageJoin<2.0, ByCoalesce>)->Name("BM_DamageJoin/Scale2/Coalesce");
+BENCHMARK(BM_DamageJoin<2.0, ByQRegion>)->Name("BM_DamageJoin/Scale2/QRegion");
+BENCHMARK(BM_DamageJoin<2.0, ByPixman>)->Name("BM_DamageJoin/Scale2/Pixman");
+BENCHMARK(BM_DamageJoin<2.0, ByCoalesceThenPixman>)->Name("BM_DamageJoin/Scale2/CoalescePixman");
 
 BENCHMARK(BM_HeldTick<1.0>)->Name("BM_HeldTick/Scale1");
 BENCHMARK(BM_HeldTick<2.0>)->Name("BM_HeldTick/Scale2");

@@ -27,10 +27,11 @@ velmora_need() {
 # on Wayland speaks to the compositor through the toolkit's platform interface,
 # with the xdg-shell protocol's header generated from its description.
 # On X11 it presents from shared memory, and reads XInput 2's reports of key
-# presses, on connections of its own (XInput's protocol header only: its two
-# requests are sent by the backend, not by the extension's library).
+# presses, on connections of its own. Before the toolkit starts, it reads the
+# session bus's address with the D-Bus library.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
-    libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols)
+    libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols
+    libdbus-1-dev)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
 # with dpkg-shlibdeps, which needs file.
@@ -48,7 +49,8 @@ VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils im
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;
-# weston and the toolkit's Wayland platform for the holds on Wayland, and perf
-# for bench/tick_profile.py.
+# weston and the toolkit's Wayland platform for the holds on Wayland, perf
+# for bench/tick_profile.py, and pixman's region, which the damage's joins are
+# measured against.
 VELMORA_BENCH_PACKAGES=(python3 libbenchmark-dev xvfb xauth xdotool libxcb1-dev libxcb-damage0-dev
-    libx11-dev libxext-dev fonts-dejavu-core weston qt6-wayland linux-perf)
+    libx11-dev libxext-dev fonts-dejavu-core weston qt6-wayland linux-perf libpixman-1-dev)

@@ -1,7 +1,8 @@
-// The session bus's probe: addresses read as the D-Bus library reads them,
-// and the probe against sockets of the test's own that answer, refuse, close
-// or say nothing. No wait is timed: a bus that says nothing is asked with no
-// time to answer, and one that answers is given all the time it needs.
+// The session bus's probe: addresses, as the D-Bus library reads them, taken
+// for the alternatives the probe connects to, and the probe against sockets
+// of the test's own that answer, refuse, close or say nothing. No wait is
+// timed: a bus that says nothing is asked with no time to answer, and one
+// that answers is given all the time it needs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -92,7 +93,7 @@ TEST(SessionBusProbeTest, AnAddressIsReadAsTheLibraryReadsIt) {
         {"a path longer than a socket's", tooLong, Alternatives{Only(Kind::Unusable)}},
         {"tcp without a port, or of an unknown family", "tcp:host=h;tcp:port=1,family=ipx",
          Alternatives(2, Only(Kind::Unusable))},
-        {"nothing", "", Alternatives{}},
+        {"nothing", "", std::nullopt},
         {"a space unescaped", "unix:path=/a b", std::nullopt},
         {"'%' without two hex digits", "unix:path=/a%2", std::nullopt},
         {"'%' before other bytes", "unix:path=/a%zz", std::nullopt},

@@ -1,7 +1,9 @@
 // How a surface's damage reaches the screen: each rectangle is a request of
 // its own, which costs the display server about as much as copying some
 // pixels, so rectangles close to each other go as one box around them,
-// where the pixels it adds cost less than the request it saves.
+// where the pixels it adds cost less than the request it saves. A region's
+// union puts only the damaged pixels but bands them into three to nine times
+// the puts (BM_DamageJoin in bench/frame_bench.cpp).
 #pragma once
 
 #include "view/winsys/raster/surface.h"

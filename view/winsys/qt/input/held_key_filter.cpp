@@ -12,11 +12,10 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <sys/uio.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -25,48 +24,6 @@
 
 namespace winsys {
 namespace {
-
-// The two XInput requests the filter makes, sent as the protocol's header
-// describes them: the extension's client library, which would send them for
-// us, is 140 KB more resident in every run for two requests.
-xcb_extension_t g_input{"XInputExtension", 0};
-
-unsigned int SendInput(xcb_connection_t* connection, std::uint8_t opcode, bool isVoid,
-                       void* request, std::size_t requestSize, void* list = nullptr,
-                       std::size_t listSize = 0) {
-    // Requests and lists here are whole 32-bit units: no padding follows.
-    iovec parts[4] = {{}, {}, {request, requestSize}, {list, listSize}};
-    const xcb_protocol_request_t how{list != nullptr ? 2u : 1u, &g_input, opcode,
-                                     std::uint8_t(isVoid)};
-    return xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &how);
-}
-
-xcb_input_xi_query_version_reply_t* QueryVersion(xcb_connection_t* connection, std::uint16_t major,
-                                                 std::uint16_t minor) {
-    xcb_input_xi_query_version_request_t request{};
-    request.major_version = major;
-    request.minor_version = minor;
-    const unsigned int sequence =
-        SendInput(connection, XCB_INPUT_XI_QUERY_VERSION, false, &request, sizeof request);
-    return static_cast<xcb_input_xi_query_version_reply_t*>(
-        xcb_wait_for_reply(connection, sequence, nullptr));
-}
-
-struct EventMask {
-    xcb_input_event_mask_t head;
-    std::uint32_t bits;
-};
-
-// The server's error, or null where it selected them.
-xcb_generic_error_t* SelectEvents(xcb_connection_t* connection, xcb_window_t window,
-                                  EventMask& mask) {
-    xcb_input_xi_select_events_request_t request{};
-    request.window = window;
-    request.num_mask = 1;
-    const unsigned int sequence = SendInput(connection, XCB_INPUT_XI_SELECT_EVENTS, true, &request,
-                                            sizeof request, &mask, sizeof mask);
-    return xcb_request_check(connection, xcb_void_cookie_t{sequence});
-}
 
 class HeldKeyFilter : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -115,12 +72,13 @@ HeldKeyFilter* HeldKeyFilter::Open(QByteArray& whyNot) {
     };
     if (xcb_connection_has_error(connection) != 0)
         return fail("cannot connect to the display a second time");
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &g_input);
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
     if (input == nullptr || !input->present)
         return fail("the X server has no XInput extension");
     // Raw events go to every client that selects them on the root window
     // from 2.1 on; before, only while no grab is active.
-    xcb_input_xi_query_version_reply_t* version = QueryVersion(connection, 2, 2);
+    xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+        connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
     const bool recent =
         version != nullptr && (version->major_version > 2 ||
                                (version->major_version == 2 && version->minor_version >= 1));
@@ -132,8 +90,13 @@ HeldKeyFilter* HeldKeyFilter::Open(QByteArray& whyNot) {
         xcb_screen_next(&screen);
     if (screen.rem == 0)
         return fail("the display has no such screen");
-    EventMask mask{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
-    xcb_generic_error_t* error = SelectEvents(connection, screen.data->root, mask);
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
+    xcb_generic_error_t* error = xcb_request_check(
+        connection,
+        xcb_input_xi_select_events_checked(connection, screen.data->root, 1, &mask.head));
     if (error != nullptr) {
         std::free(error);
         return fail("the X server does not report key presses");

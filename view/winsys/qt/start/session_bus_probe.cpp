@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <span>
 
+#include <dbus/dbus.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -18,64 +20,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bytes a value may hold unescaped; any other is written %XX.
-bool OptionallyEscaped(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-           c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
-}
-
-void AppendHex(std::string& out, char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const auto byte = static_cast<unsigned char>(c);
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xf];
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> Unescaped(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (OptionallyEscaped(value[i])) {
-            out += value[i];
-            continue;
-        }
-        if (value[i] != '%' || i + 2 >= value.size())
-            return std::nullopt;
-        const int high = HexDigit(value[i + 1]);
-        const int low = HexDigit(value[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += char(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (std::size_t begin = 0;;) {
-        const std::size_t end = text.find(separator, begin);
-        parts.push_back(text.substr(begin, end == std::string_view::npos ? end : end - begin));
-        if (end == std::string_view::npos)
-            return parts;
-        begin = end + 1;
-    }
-}
-
-using Keys = std::map<std::string, std::string, std::less<>>;
-
-const std::string* Find(const Keys& keys, std::string_view key) {
-    const auto it = keys.find(key);
-    return it == keys.end() ? nullptr : &it->second;
+// A value of the entry, unescaped by the library; null when it has none.
+std::optional<std::string> Value(DBusAddressEntry* entry, const char* key) {
+    const char* value = dbus_address_entry_get_value(entry, key);
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
 }
 
 BusAlternative Only(BusAlternative::Kind kind) {
@@ -84,14 +34,14 @@ BusAlternative Only(BusAlternative::Kind kind) {
     return alternative;
 }
 
-BusAlternative UnixAlternative(const Keys& keys) {
-    const std::string* path = Find(keys, "path");
-    const std::string* abstract = Find(keys, "abstract");
+BusAlternative UnixAlternative(DBusAddressEntry* entry) {
+    const std::optional<std::string> path = Value(entry, "path");
+    const std::optional<std::string> abstract = Value(entry, "abstract");
     // Only these two name a socket to connect to; dir, tmpdir and runtime are
     // for a server to listen on.
-    if ((path == nullptr) == (abstract == nullptr))
+    if (path.has_value() == abstract.has_value())
         return Only(BusAlternative::Kind::Unusable);
-    std::string name = path != nullptr ? *path : '\0' + *abstract;
+    std::string name = path ? *path : '\0' + *abstract;
     if (name.size() >= sizeof(sockaddr_un::sun_path))
         return Only(BusAlternative::Kind::Unusable);
     BusAlternative unix = Only(BusAlternative::Kind::Unix);
@@ -99,20 +49,19 @@ BusAlternative UnixAlternative(const Keys& keys) {
     return unix;
 }
 
-BusAlternative TcpAlternative(const Keys& keys) {
+BusAlternative TcpAlternative(DBusAddressEntry* entry) {
     BusAlternative tcp = Only(BusAlternative::Kind::Tcp);
-    const std::string* port = Find(keys, "port");
-    const std::string* family = Find(keys, "family");
-    if (family == nullptr)
+    const std::optional<std::string> port = Value(entry, "port");
+    const std::optional<std::string> family = Value(entry, "family");
+    if (!family)
         tcp.family = AF_UNSPEC;
     else if (*family == "ipv4")
         tcp.family = AF_INET;
     else if (*family == "ipv6")
         tcp.family = AF_INET6;
-    if (port == nullptr || (family != nullptr && tcp.family == AF_UNSPEC))
+    if (!port || (family && tcp.family == AF_UNSPEC))
         return Only(BusAlternative::Kind::Unusable);
-    const std::string* host = Find(keys, "host");
-    tcp.host = host != nullptr ? *host : "localhost";
+    tcp.host = Value(entry, "host").value_or("localhost");
     tcp.port = *port;
     return tcp;
 }
@@ -192,9 +141,12 @@ Connected ConnectInet(int fd, const addrinfo& to, Clock::time_point deadline) {
 // The authentication's first line: the nul byte the protocol begins with,
 // then the user id, in decimal, written in hex.
 std::string AuthLine() {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string line("\0AUTH EXTERNAL ", 15);
-    for (const char digit : std::to_string(geteuid()))
-        AppendHex(line, digit);
+    for (const char digit : std::to_string(geteuid())) {
+        line += kHex[(digit >> 4) & 0xf];
+        line += kHex[digit & 0xf];
+    }
     return line + "\r\n";
 }
 
@@ -272,32 +224,23 @@ std::optional<BusAnswer> ProbeTcp(const BusAlternative& tcp, Clock::time_point d
 } // namespace
 
 std::optional<std::vector<BusAlternative>> ParseBusAddress(std::string_view address) {
+    DBusAddressEntry** entries = nullptr;
+    int count = 0;
+    DBusError error;
+    dbus_error_init(&error);
+    if (!dbus_parse_address(std::string(address).c_str(), &entries, &count, &error)) {
+        dbus_error_free(&error);
+        return std::nullopt;
+    }
+    const std::unique_ptr<DBusAddressEntry*, void (*)(DBusAddressEntry**)> owned(
+        entries, dbus_address_entries_free);
     std::vector<BusAlternative> alternatives;
-    std::vector<std::string_view> entries = Split(address, ';');
-    // One ';' may end the address; an empty alternative anywhere else is refused.
-    if (entries.back().empty())
-        entries.pop_back();
-    for (const std::string_view entry : entries) {
-        const std::size_t colon = entry.find(':');
-        if (colon == std::string_view::npos)
-            return std::nullopt;
-        const std::string_view method = entry.substr(0, colon);
-        Keys keys;
-        if (colon + 1 < entry.size())
-            for (const std::string_view pair : Split(entry.substr(colon + 1), ',')) {
-                const std::size_t equals = pair.find('=');
-                if (equals == 0 || equals == std::string_view::npos || equals + 1 == pair.size())
-                    return std::nullopt;
-                std::optional<std::string> value = Unescaped(pair.substr(equals + 1));
-                if (!value)
-                    return std::nullopt;
-                // The first of a key given twice counts.
-                keys.emplace(std::string(pair.substr(0, equals)), std::move(*value));
-            }
+    for (DBusAddressEntry* entry : std::span(entries, std::size_t(count))) {
+        const std::string_view method = dbus_address_entry_get_method(entry);
         if (method == "unix")
-            alternatives.push_back(UnixAlternative(keys));
+            alternatives.push_back(UnixAlternative(entry));
         else if (method == "tcp")
-            alternatives.push_back(TcpAlternative(keys));
+            alternatives.push_back(TcpAlternative(entry));
         else if (method == "autolaunch" || method == "nonce-tcp" || method == "unixexec" ||
                  method == "launchd" || method == "systemd")
             alternatives.push_back(Only(BusAlternative::Kind::Unprobed));
@@ -308,14 +251,9 @@ std::optional<std::vector<BusAlternative>> ParseBusAddress(std::string_view addr
 }
 
 std::string UnixBusAddress(std::string_view path) {
-    std::string address = "unix:path=";
-    for (const char c : path) {
-        if (OptionallyEscaped(c))
-            address += c;
-        else
-            AppendHex(address += '%', c);
-    }
-    return address;
+    const std::unique_ptr<char, void (*)(void*)> escaped(
+        dbus_address_escape_value(std::string(path).c_str()), dbus_free);
+    return "unix:path=" + std::string(escaped ? escaped.get() : "");
 }
 
 BusAnswer ProbeBus(std::string_view address, std::chrono::milliseconds wait) {

@@ -2,10 +2,11 @@
 // The toolkit's first call on the bus, which its accessibility bridge makes
 // as the first window's text is set, waits for the bus's answer without a
 // bound: a bus that takes the connection and never answers, a stopped one
-// say, would hold the start for ever. The probe reaches the bus as the D-Bus
-// library would, through the first alternative of the address that takes a
-// connection, and starts the authentication. Any answer, OK or REJECTED,
-// shows that the bus reads what it is sent. Plain POSIX, no toolkit.
+// say, would hold the start for ever. The probe reads the address with the
+// D-Bus library, reaches the bus as the library would, through the first
+// alternative that takes a connection, and starts the authentication itself,
+// with a bound the library's blocking connect lacks. Any answer, OK or
+// REJECTED, shows that the bus reads what it is sent. No toolkit.
 #pragma once
 
 #include <chrono>
@@ -33,9 +34,8 @@ struct BusAlternative {
     bool operator==(const BusAlternative&) const = default;
 };
 
-// The alternatives of a D-Bus address, separated by ';', each a method and its
-// keys, with values escaped by '%'. None when the library would refuse the
-// address as a whole.
+// The alternatives of a D-Bus address, as the library parses it. None when it
+// refuses the address as a whole.
 std::optional<std::vector<BusAlternative>> ParseBusAddress(std::string_view address);
 
 // The address that names the socket at `path`, escaped as the format wants.
