@@ -35,8 +35,9 @@ VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-pri
     qt6-l10n-tools)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
-# with dpkg-shlibdeps, which needs file.
-VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
+# with dpkg-shlibdeps, which needs file; the AppStream metadata names the
+# developer in the form the release's appstreamcli reads.
+VELMORA_PACKAGE_PACKAGES=(dpkg-dev file appstream)
 # The tests also build the package, have lintian review it, try the
 # packaged program on a headless Wayland compositor (weston, with the
 # toolkit's Wayland platform), and read the program as a screen reader does
