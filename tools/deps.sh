@@ -47,10 +47,13 @@ VELMORA_PACKAGE_PACKAGES=(dpkg-dev file appstream)
 # sets the X resources' Xft.dpi, as desktops do for their scale. The
 # translated runs take the toolkit's own translations, and make their
 # locales from the source definitions with localedef; the install check
-# composes the AppStream catalog and reviews the manual page with mandoc.
+# composes the AppStream catalog, which reads the scalable icon through
+# gdk-pixbuf's SVG loader (librsvg2-common), and reviews the manual page with
+# mandoc.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston
-    qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales mandoc)
+    qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales mandoc
+    librsvg2-common)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;
