@@ -394,6 +394,8 @@ class InArabic(Session):
         os.mkdir(locales)
         name, charset = self.LOCALE.split(".")
         self.run("localedef", "-i", name, "-f", charset, os.path.join(locales, self.LOCALE), timeout=60)
+        # The program's environment in English, for a run to compare with.
+        self.english_env = dict(self.app_env)
         self.app_env.update(LANG=self.LOCALE, LOCPATH=locales)
 
 

@@ -1,7 +1,7 @@
 """The program in a language written right to left, Arabic, whose direction
 the toolkit takes from its own Arabic catalogue: the boxes and the menu are
-mirrored, and the picture is not, its presses landing where the buttons are
-painted. The program has no Arabic catalogue, so its texts stay English.
+mirrored, and the picture is not: it is the English run's first picture
+pixel for pixel, and its presses land where the buttons are painted. The program has no Arabic catalogue, so its texts stay English.
 
 With VELMORA_SCREENSHOT=<dir> set, the scenario also saves the hint box, the
 main window and the About box there as it sees them.
@@ -13,6 +13,7 @@ import subprocess
 from ..checks import Failure, check
 from ..frames import check_first_frame, check_frame_outline
 from ..layout import HOLD, PLUS_X
+from ..pixels import changed_area
 from ..scene import move_x, only, steps_shown
 from .about_box import close_about, open_about
 
@@ -51,6 +52,15 @@ def scenario_right_to_left(s):
         raise Failure("%s is missing: Debian's qt6-translations-l10n gives the toolkit its Arabic, "
                       "and with it the direction" % toolkit)
     shots = os.environ.get("VELMORA_SCREENSHOT")
+    # The first picture in English, to hold the Arabic one against.
+    arabic_env, s.app_env = s.app_env, s.english_env
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    english = s.steady_picture()
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window in English")
+    s.app_env = arabic_env
+
     s.start_app()
     hint = s.hint_box()
     x, y, w, h = s.geometry(hint)
@@ -76,13 +86,15 @@ def scenario_right_to_left(s):
     print("menu bar mirrored: its title at x %d to %d of %d" % (min(title), max(title), mw))
 
     # The picture, pixel for pixel the one of every language.
+    check(first == english, "the first picture in Arabic differs from the one in English in the area %s"
+          % (changed_area(english, first),))
     check_first_frame(first)
     held = s.hold(*PLUS_X, HOLD)
     moved = s.after_release()
     check_frame_outline(moved)
     n = only(steps_shown(moved, [], move_x, 10), "plus x")
     check(8 <= n <= 12, "holding plus x for %.2f s moved the cube %d steps" % (held, n))
-    print("the picture as in every language; plus x held %.2f s: %d steps" % (held, n))
+    print("the first picture is the English run's, pixel for pixel; plus x held %.2f s: %d steps" % (held, n))
 
     about = open_about(s, main)
     ax, ay, aw, ah = s.geometry(about)
