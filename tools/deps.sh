@@ -28,24 +28,32 @@ velmora_need() {
 # with the xdg-shell protocol's header generated from its description.
 # On X11 it presents from shared memory, and reads XInput 2's reports of key
 # presses, on connections of its own. Before the toolkit starts, it reads the
-# session bus's address with the D-Bus library.
+# session bus's address with the D-Bus library. The translations are compiled
+# by the toolkit's lrelease.
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
     libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols
-    libdbus-1-dev)
+    libdbus-1-dev qt6-l10n-tools)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
 # tools/package: CPack reads the Debian package's dependencies off the binary
-# with dpkg-shlibdeps, which needs file.
-VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
+# with dpkg-shlibdeps, which needs file; the AppStream metadata names the
+# developer in the form the release's appstreamcli reads.
+VELMORA_PACKAGE_PACKAGES=(dpkg-dev file appstream)
 # The tests also build the package, have lintian review it, try the
 # packaged program on a headless Wayland compositor (weston, with the
 # toolkit's Wayland platform), and read the program as a screen reader does
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
 # The end-to-end runs use weston on Wayland, and openbox where a window must
 # be minimised and restored, or made full screen with wmctrl, on X11; xrdb
-# sets the X resources' Xft.dpi, as desktops do for their scale.
+# sets the X resources' Xft.dpi, as desktops do for their scale. The
+# translated runs take the toolkit's own translations, and make their
+# locales from the source definitions with localedef; the install check
+# composes the AppStream catalog, which reads the scalable icon through
+# gdk-pixbuf's SVG loader (librsvg2-common), and reviews the manual page with
+# mandoc.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
-    desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
-    openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi)
+    desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston
+    qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales mandoc
+    librsvg2-common)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;

@@ -15,6 +15,7 @@ must carry the desktop entry's id as its application id.
 """
 
 import filecmp
+import gzip
 import os
 import re
 import shutil
@@ -35,6 +36,10 @@ from velmora_e2e import Failure, check  # noqa: E402
 # software centre shows.
 WINDOW_ICON_SIZES = (16, 24, 32, 40, 48, 64, 96, 128)
 ICON_SIZES = tuple(n for n in WINDOW_ICON_SIZES if n != 40) + (256,)
+# The languages of the program's catalogues, res/translations/velmora_LANG.ts.
+LANGUAGES = sorted(name[len("velmora_"):-len(".ts")]
+                   for name in os.listdir(os.path.join(HERE, "..", "..", "res", "translations"))
+                   if name.startswith("velmora_") and name.endswith(".ts"))
 
 
 def expected_files(app_id):
@@ -47,7 +52,9 @@ def expected_files(app_id):
         "share/doc/velmora/copyright",
         "share/doc/velmora/changelog.gz",
         "share/man/man1/velmora.1.gz",
+        "share/velmora/screenshot.png",
     }
+    files.update("share/velmora/translations/velmora_%s.qm" % lang for lang in LANGUAGES)
     files.update("share/icons/hicolor/%dx%d/apps/%s.png" % (n, n, app_id) for n in ICON_SIZES)
     return files
 
@@ -121,6 +128,50 @@ def check_installed_tree(prefix, app_id):
     print(run("desktop-file-validate", entry).strip() or "desktop-file-validate: no complaint")
     # The whole tree at once: the metadata, the entry it launches and the icon.
     print(run("appstreamcli", "validate-tree", "--no-net", "--pedantic", prefix).strip())
+    check_catalog(prefix, app_id)
+
+    # The manual page, as mandoc reviews it: not a remark.
+    manual = os.path.join(share, "man/man1/velmora.1.gz")
+    lint = subprocess.run(["mandoc", "-Tlint", "-W", "all", manual], capture_output=True)
+    check(lint.returncode == 0 and not lint.stdout.strip() and not lint.stderr.strip(),
+          "mandoc -Tlint remarks on the manual page:\n%s%s" % (lint.stdout.decode(), lint.stderr.decode()))
+    print("mandoc -Tlint: no remark on the manual page")
+
+
+def check_catalog(prefix, app_id):
+    """What a software centre gets from the installed tree: the catalog that
+    appstreamcli compose makes of it, without the network, keeps the
+    screenshot, the release with its description and the developer."""
+    out = tempfile.mkdtemp(prefix="velmora-compose-")
+    try:
+        # The tree is its own prefix: its share/ is at the top.
+        report = run("appstreamcli", "compose", "--no-net", "--print-report=full", "--origin", "velmora",
+                     "--result-root", out, "--prefix", "/", prefix)
+        catalogs = [os.path.join(top, f) for top, _, names in os.walk(out) for f in names
+                    if f.endswith(".xml.gz")]
+        check(len(catalogs) == 1, "appstreamcli compose made %s:\n%s" % (catalogs, report))
+        with gzip.open(catalogs[0]) as f:
+            catalog = ElementTree.parse(f).getroot()
+        component = catalog.find("component")
+        check(component is not None and component.findtext("id") == app_id,
+              "the composed catalog has no component %s:\n%s" % (app_id, report))
+        images = component.findall("screenshots/screenshot/image")
+        check(len(images) == 1, "the composed catalog keeps %d screenshot images:\n%s" % (len(images), report))
+        shot = os.path.join(prefix, "share/velmora/screenshot.png")
+        size = png_size(shot)
+        check((int(images[0].get("width", 0)), int(images[0].get("height", 0))) == size,
+              "the screenshot is named %sx%s, the one shipped is %dx%d"
+              % ((images[0].get("width"), images[0].get("height")) + size))
+        check(os.path.basename(images[0].text) == "main-window.png", "the screenshot is %s" % images[0].text)
+        developer = component.findtext("developer/name") or component.findtext("developer_name")
+        check(developer == "The Velmora developers", "the composed catalog names the developer %r" % developer)
+        release = component.find("releases/release")
+        check(release is not None and release.find("description/p") is not None,
+              "the composed catalog's release has no description")
+        print("appstreamcli compose keeps the %dx%d screenshot, the release %s with its description and "
+              "the developer" % (size + (release.get("version"),)))
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def check_install(build, app_id):

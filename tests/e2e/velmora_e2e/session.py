@@ -106,6 +106,11 @@ class Session(Screen, Input, AccessibilityBus):
         os.mkdir(runtime, 0o700)
         self.env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
                         XDG_RUNTIME_DIR=runtime, NO_AT_BRIDGE="1")
+        # The program's English texts, whatever the locale the runs are
+        # started in; a session in another language says so.
+        for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE", "LOCPATH"):
+            self.env.pop(name, None)
+        self.env["LANG"] = "C.UTF-8"
         # Leaks inside system libraries are not ours to fix; ours still fail the run.
         self.env["LSAN_OPTIONS"] = "suppressions=%s:print_suppressions=0" % os.path.join(E2E_DIR, "lsan.supp")
 
@@ -375,6 +380,23 @@ class AtXftDpi144(Session):
         done = subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 144\n", env=self.env,
                               capture_output=True, timeout=10)
         check(done.returncode == 0, "xrdb -merge failed: %s" % done.stderr.decode(errors="replace"))
+
+
+class InArabic(Session):
+    """The program in Egypt's Arabic, a language written right to left, with
+    the locale made for the session from its source definition."""
+
+    LOCALE = "ar_EG.UTF-8"
+
+    def start_server(self):
+        Session.start_server(self)
+        locales = os.path.join(self.tmp, "locales")
+        os.mkdir(locales)
+        name, charset = self.LOCALE.split(".")
+        self.run("localedef", "-i", name, "-f", charset, os.path.join(locales, self.LOCALE), timeout=60)
+        # The program's environment in English, for a run to compare with.
+        self.english_env = dict(self.app_env)
+        self.app_env.update(LANG=self.LOCALE, LOCPATH=locales)
 
 
 def on_screen(width, height, scale=1):

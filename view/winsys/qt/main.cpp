@@ -17,6 +17,7 @@
 #include "view/winsys/qt/start/display_alarm.h"
 #include "view/winsys/qt/start/session_bus_probe.h"
 #include "view/winsys/qt/start/startup_messages.h"
+#include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/convert.h"
 #include "view/winsys/resources.h"
@@ -120,6 +121,10 @@ int main(int argc, char** argv) {
         winsys::ToQString(winsys::FindVersionString(u"FileDescription")));
     QCoreApplication::setApplicationVersion(
         winsys::ToQString(winsys::FindVersionString(u"ProductVersion")));
+    // The program's catalogues are installed beside it, at the same place
+    // relative to its binary in every prefix and in the build tree.
+    winsys::InstallTranslations(QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/" VELMORA_TRANSLATIONS_FROM_BIN));
 
     winsys::QtBackend backend;
     winsys::SetBackend(&backend);

@@ -5,8 +5,8 @@
 #include <QWindow>
 
 #include "view/winsys/accessible.h"
+#include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/client_widget.h"
-#include "view/winsys/qt/windows/convert.h"
 #include "view/winsys/qt/windows/top_level_widget.h"
 
 namespace winsys {
@@ -77,7 +77,7 @@ QtClientWidget* QtAccessibleClient::Client() const {
 
 QString QtAccessibleClient::text(QAccessible::Text t) const {
     if (t == QAccessible::Name && Client()->ShowsSurface())
-        return Client()->window()->windowTitle() + QStringLiteral(" picture");
+        return Translated(u"%1 picture").arg(Client()->window()->windowTitle());
     return QAccessibleWidget::text(t);
 }
 
@@ -158,7 +158,7 @@ QAccessibleInterface* QtAccessiblePart::parent() const {
 QString QtAccessiblePart::text(QAccessible::Text t) const {
     if (t != QAccessible::Name || !isValid())
         return {};
-    return ToQString(m_client->AccessibleParts()[std::size_t(m_part)].name);
+    return Translated(m_client->AccessibleParts()[std::size_t(m_part)].name);
 }
 
 QRect QtAccessiblePart::rect() const {

@@ -19,6 +19,7 @@
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
 #include "view/winsys/qt/internals/wayland_title_bar_repaint.h"
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
+#include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/convert.h"
 #include "view/winsys/qt/windows/glyphs.h"
 #include "view/winsys/qt/windows/native_window.h"
@@ -116,9 +117,9 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
     // Held by a guard: the owner may go while the box runs, and take the box with it.
     QPointer<QMessageBox> box = new PlacedMessageBox(parent);
     box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(ToQString(caption));
+    box->setWindowTitle(Translated(caption));
     box->setTextFormat(Qt::PlainText);
-    box->setText(ToQString(text));
+    box->setText(Translated(text));
     if (auto* row = box->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)) {
         // The buttons of a box have no pictures, as the dialogs' own have
         // none. A style that gives them pictures looks each up in the

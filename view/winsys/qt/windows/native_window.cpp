@@ -30,6 +30,7 @@
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/internals/wayland_unset_maximized.h"
 #include "view/winsys/qt/present/picture_output_factory.h"
+#include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/client_widget.h"
 #include "view/winsys/qt/windows/convert.h"
 #include "view/winsys/qt/windows/placement.h"
@@ -138,7 +139,7 @@ QtNativeWindow::QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const D
     if (systemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     m_widget = new QtTopLevelWidget(wnd, flags);
-    m_widget->setWindowTitle(ToQString(tmpl.caption));
+    m_widget->setWindowTitle(Translated(tmpl.caption));
     // The application's window stands over no window of its own: it is the
     // program's, with a task-bar entry. A box is modal over the program.
     if (!m_appWindow)
@@ -160,6 +161,11 @@ QtNativeWindow::QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const D
     // gets it: on a small box such as the About box it would be clutter.
     m_wantsMenuBar = systemMenu && m_appWindow;
     m_client = new QtClientWidget(*m_widget, surface, m_clientSize, m_showsSurface);
+    // The picture is the same in every language, never mirrored, and its
+    // presses land where its buttons are painted; the windows around it
+    // follow the language's direction.
+    if (m_showsSurface)
+        m_client->setLayoutDirection(Qt::LeftToRight);
     layout->addWidget(m_client);
     m_widget->SetClient(m_client);
     AddControls(tmpl, units);
@@ -277,6 +283,12 @@ void QtNativeWindow::FollowScale() {
 }
 
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
+    // The template places its controls left to right; a language written
+    // right to left has them mirrored, as the toolkit's layouts are.
+    const QRect client(QPoint(0, 0), m_clientSize);
+    const auto place = [&](const QRect& rect) {
+        return QStyle::visualRect(m_client->layoutDirection(), client, rect);
+    };
     for (const DialogControl& control : tmpl.controls) {
         const QRect area(units.X(control.x), units.Y(control.y), units.X(control.cx),
                          units.Y(control.cy));
@@ -285,7 +297,7 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // An icon control takes the icon's own size, whatever the template's
             // rectangle says, so the image is never squeezed.
             auto* label = new QLabel(m_client);
-            label->setGeometry(area.x(), area.y(), kIconSize, kIconSize);
+            label->setGeometry(place(QRect(area.x(), area.y(), kIconSize, kIconSize)));
             // Drawn from an image of the icon's size in device pixels, which
             // the label then shows pixel for pixel.
             if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
@@ -302,15 +314,15 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // Plain text: an ampersand is shown as itself, never as a mnemonic.
             auto* label = new QLabel(m_client);
             label->setTextFormat(Qt::PlainText);
-            label->setText(ToQString(control.text));
+            label->setText(Translated(control.text));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setGeometry(area);
+            label->setGeometry(place(area));
             break;
         }
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
-            auto* button = new QPushButton(ToQString(control.text), m_client);
-            button->setGeometry(area);
+            auto* button = new QPushButton(Translated(control.text), m_client);
+            button->setGeometry(place(area));
             const UINT id = UINT(control.id);
             QtTopLevelWidget* widget = m_widget;
             QObject::connect(button, &QPushButton::clicked, widget, [widget, id] {
@@ -450,13 +462,15 @@ void QtNativeWindow::MakeMenuEntries() {
             m_systemMenu->addSeparator();
             continue;
         }
-        QString text = ToQString(item.text);
+        // The entry's words are translated; its key, after a tab, the
+        // toolkit names in the user's language itself.
+        std::u16string_view text = item.text;
         QString shortcut;
-        if (const qsizetype tab = text.indexOf(u'\t'); tab >= 0) {
-            shortcut = text.mid(tab + 1);
-            text.truncate(tab);
+        if (const std::size_t tab = text.find(u'\t'); tab != std::u16string_view::npos) {
+            shortcut = ToQString(text.substr(tab + 1));
+            text = text.substr(0, tab);
         }
-        QAction* action = m_systemMenu->addAction(text);
+        QAction* action = m_systemMenu->addAction(Translated(text));
         if (!shortcut.isEmpty()) {
             // Shown beside the entry; the key itself belongs to the window manager.
             action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
