@@ -3,16 +3,21 @@
 
 Each run starts the program, measures the time until the hint box is on
 screen, dismisses the hint, then with the main window shown measures its
-resident memory, its CPU time and context switches over a stretch of idling,
-and the CPU time and the ticks while a button is held down with real pointer
-events. The toolkit's floor (bench/floor, a bare toolkit dialog) goes through
+resident and private memory, its CPU time and context switches over a stretch
+of idling, and the CPU time, its own and its display server's, and the ticks
+while a button is held down with real pointer events. The toolkit's floor
+(bench/floor, a bare toolkit dialog drawing the program's scene) goes through
 the same steps, driven the same way, in alternation with the program. The
-Xlib floor (bench/xfloor, no toolkit, a shared-memory picture, put whole or,
-with --damage, only where it changed) has no hint box; it only takes part in
-the holds. The holds run on displays with the shared-memory extension, then
-for the program and the toolkit's floor on displays without it, where the
-program presents as the toolkit does, at device scales 1.5 and 2, and as
-Wayland clients of weston.
+Xlib floor (bench/xfloor, no toolkit, the program's scene drawn into a
+shared-memory picture, put whole or, with --damage, only where it changed)
+has no hint box; it only takes part in the holds. Every floor takes the step
+of the button it is held on, as the program does. The holds are on a button
+that turns the cube, so that every tick draws, and on one that moves it along
+x, where the cube leaves the picture and half the program's ticks draw
+nothing. They run on displays with the shared-memory extension, then for the
+program and the toolkit's floor on displays without it, where the program
+presents as the toolkit does, at device scales 1.5 and 2, and as Wayland
+clients of weston.
 
 "On screen" means mapped and drawn into: the watcher (bench/xwatch) reports
 every window's map and every time something is drawn into it. One present of
@@ -280,6 +285,17 @@ def rss_kib(pid):
     return 0
 
 
+def private_kib(pid):
+    """The pages no other process maps: Private_Clean + Private_Dirty of
+    /proc/<pid>/smaps_rollup."""
+    total = 0
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                total += int(line.split()[1])
+    return total
+
+
 def heap_kib(pid):
     """The resident part of the heap, the [heap] mapping of /proc/<pid>/smaps."""
     total, in_heap = 0, False
@@ -468,18 +484,11 @@ class Program:
         self.main = main_map[1]
         self.watch.wait_for(lambda: self.watch.first("damage", main_map[0], exclude={hint}))
         self.watch.drain(SETTLE_SECONDS)
+
+    def memory(self):
         self.result["rss_kib"] = rss_kib(self.pid)
         self.result["heap_kib"] = heap_kib(self.pid)
-
-    def idle(self):
-        cpu0, sw0, threads = cpu_and_switches(self.pid)
-        start = time.monotonic()
-        self.watch.drain(IDLE_SECONDS)
-        cpu1, sw1, _ = cpu_and_switches(self.pid)
-        self.result["threads"] = threads
-        self.result["idle_cpu_ms"] = (cpu1 - cpu0) / 1e6
-        self.result["idle_switches"] = sw1 - sw0
-        self.result["idle_presents"] = len(self.watch.presents(self.main, start, time.monotonic()))
+        self.result["private_kib"] = private_kib(self.pid)
 
     def move_to(self, x, y):
         """Puts the main window at a root position and finds its picture there."""
@@ -565,6 +574,22 @@ class WaylandProgram(Program):
         return self.watch.wait_for(window)
 
 
+def idle_together(programs):
+    """Each program's CPU time, context switches and presents over the same
+    IDLE_SECONDS, the pointer still."""
+    before = [cpu_and_switches(p.pid) for p in programs]
+    start = time.monotonic()
+    programs[0].watch.drain(IDLE_SECONDS)
+    end = time.monotonic()
+    for program, (cpu0, sw0, threads) in zip(programs, before):
+        cpu1, sw1, _ = cpu_and_switches(program.pid)
+        program.watch.drain()
+        program.result["threads"] = threads
+        program.result["idle_cpu_ms"] = (cpu1 - cpu0) / 1e6
+        program.result["idle_switches"] = sw1 - sw0
+        program.result["idle_presents"] = len(program.watch.presents(program.main, start, end))
+
+
 def own_counts(stderr):
     """The counts a floor prints on each release: "repaints N", "puts N" or
     "ticks N"."""
@@ -572,17 +597,17 @@ def own_counts(stderr):
             if line.startswith(("repaints ", "puts ", "ticks "))]
 
 
-def hold_in_turn(programs, runs, label, log):
-    """`runs` holds of each program in turn, on plus x and minus x by turns
-    (the floors at their plus-x point both times); which goes first moves on
-    every two rounds, so that each goes first both ways."""
+def hold_in_turn(programs, runs, label, log, steps=(PLUS_XY, MINUS_XY)):
+    """`runs` holds of each program in turn, all at the same button, plus and
+    minus of `steps` by turns; which goes first moves on every two rounds, so
+    that each goes first both ways."""
     holds = {name: [] for name in programs}
     names = list(programs)
     for i in range(runs):
-        step = PLUS_X if i % 2 == 0 else MINUS_X
+        step = steps[i % 2]
         turn = (i // 2) % len(names)
         for name in names[turn:] + names[:turn]:
-            holds[name].append(programs[name].hold(step if name.startswith("velmora") else PLUS_X))
+            holds[name].append(programs[name].hold(step))
         print(f"whole program: holds {i + 1}/{runs} of each{label}", file=log)
     return holds
 
@@ -597,15 +622,20 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
       other time.
     - x11: the program, the toolkit's floor and the Xlib floor, putting its
       whole picture and (--damage) only what changed, each on an Xvfb of its
-      own, so that no server serves two of them; held in turn, `runs` rounds
-      of two holds each, the order turning every round, so that each hold of
-      the one has a hold of each other next to it.
+      own, so that no server serves two of them. First the program and the
+      Xlib floors held along x in turn, `runs` rounds of two holds each
+      (plus and minus), the order turning every round, so that each hold of
+      the one has a hold of each other next to it, each round's ticks checked
+      against the cube's place in a screenshot; then all four held on the
+      buttons that turn the cube in xy, the same way. The turns come last:
+      turned there and back in single precision, the cube is not quite the
+      starting one, which the screenshot check reads.
     - fallback: the program and the toolkit's floor each on an Xvfb of its
-      own without MIT-SHM, `runs` holds each in turn.
+      own without MIT-SHM, `runs` turning holds each in turn.
     - scale: the program and the toolkit's floor at each of SCALES, each on
-      an Xvfb of its own, `runs` holds each in turn.
+      an Xvfb of its own, `runs` turning holds each in turn.
     - wayland: the program and the toolkit's floor, each a client of a weston
-      of its own, `runs` holds each in turn.
+      of its own, `runs` turning holds each in turn, then `runs` along x.
     """
     commands = {"velmora": [os.path.join(build, "app", "velmora")],
                 "floor": [os.path.join(build, "bench", "velmora_floor")],
@@ -613,8 +643,10 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
                 "xfloor_damage": [os.path.join(build, "bench", "velmora_xfloor"), "--damage"]}
     xwatch = os.path.join(build, "bench", "xwatch")
     results = {"launches": {"velmora": [], "floor": []}, "runs": {"velmora": [], "floor": []},
-               "holds": {name: [] for name in commands}, "checks": [],
-               "fallback_holds": {}, "scale_holds": {}, "wayland_holds": {}, "own_counts": {},
+               "holds": {name: [] for name in commands if name != "floor"},
+               "turn_holds": {name: [] for name in commands}, "checks": [],
+               "fallback_holds": {}, "scale_holds": {}, "wayland_holds": {},
+               "wayland_x_holds": {}, "own_counts": {},
                "separate_displays": True, "parts": list(parts)}
     displays = []
     programs = {}
@@ -658,9 +690,17 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
                     results["launches"][name].append(launch_to_hint(display, commands[name]))
             print(f"whole program: {launches} launches of each to the hint box", file=log)
             for i in range(runs):
-                for name in alternate(i):
-                    program = Program(display, xwatch, commands[name])
-                    program.idle()
+                # Both at once, which going first by turns: a library page
+                # mapped by one process alone counts as that process's own
+                # (Private_Clean), so measured alone each would count every
+                # page of the toolkit it touched. With both up, what both map
+                # is shared, as on a desktop with other toolkit programs, and
+                # what is private is each one's own.
+                pair = {name: Program(display, xwatch, commands[name]) for name in alternate(i)}
+                for program in pair.values():
+                    program.memory()
+                idle_together(list(pair.values()))
+                for name, program in pair.items():
                     program.close()
                     results["runs"][name].append(program.result)
                 print(f"whole program: run {i + 1}/{runs} of each, memory and idling", file=log)
@@ -669,18 +709,16 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
         if "x11" in parts:
             for name in commands:
                 start(name, name)
-            names = list(commands)
+            # Along x the toolkit's floor is left out: its figures there
+            # would only repeat its turning ones, every tick drawing alike.
+            names = [name for name in commands if name != "floor"]
             expected = 0
             for i in range(runs):
                 held = {}
                 order = names[i % len(names):] + names[:i % len(names)]
                 for step in (PLUS_X, MINUS_X):
                     for name in order:
-                        # The full-put floors have no buttons: each is held at
-                        # the same point both times. The damage floor moves
-                        # its cube the way the program's button does.
-                        at = PLUS_X if name in ("floor", "xfloor") else step
-                        h = programs[name].hold(at)
+                        h = programs[name].hold(step)
                         results["holds"][name].append(h)
                         held.setdefault(name, []).append(h)
                 # The cube's displacement in ticks, as the counted ticks put it
@@ -699,7 +737,14 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
                 results["checks"].append({"counted": expected, "screenshot_after_long_holds": net,
                                           "short_hold_ticks": short["ticks"],
                                           "screenshot_after_short_hold": after, "ok": ok})
-                print(f"whole program: holds {i + 1}/{runs} of each", file=log)
+                print(f"whole program: holds {i + 1}/{runs} of each along x", file=log)
+            names = list(commands)
+            for i in range(runs):
+                order = names[i % len(names):] + names[:i % len(names)]
+                for step in (PLUS_XY, MINUS_XY):
+                    for name in order:
+                        results["turn_holds"][name].append(programs[name].hold(step))
+                print(f"whole program: holds {i + 1}/{runs} of each turning", file=log)
             close_all("")
 
         if "fallback" in parts:
@@ -718,7 +763,9 @@ def measure(build, runs, launches, log=sys.stderr, parts=PARTS):
         if "wayland" in parts:
             for name in ("velmora", "floor"):
                 start(name, name, WestonDisplay(xwatch))
-            results["wayland_holds"] = hold_in_turn(programs, runs, " on Wayland", log)
+            results["wayland_holds"] = hold_in_turn(programs, runs, " on Wayland, turning", log)
+            results["wayland_x_holds"] = hold_in_turn(programs, runs, " on Wayland, along x", log,
+                                                      steps=(PLUS_X, MINUS_X))
             close_all("wayland_")
     finally:
         for program in programs.values():

@@ -1,8 +1,10 @@
 // The floor of the whole-program figures: the least a toolkit program can do to
-// look like ours. It shows a message box with the hint first, then a dialog
-// whose client area is one 600 x 400 image. While the left button is held on
-// the image, a precise 100 ms timer fills the image and repaints it at once;
-// on the release the number of repaints goes to standard error, one line.
+// look like ours and do its work. It shows a message box with the hint first,
+// then a dialog whose client area is one 600 x 400 image of the program's
+// scene. While the left button is held on a button of the image's panel, a
+// precise 100 ms timer takes that button's step, draws the scene into the
+// image and repaints it at once; on the release the number of repaints goes to
+// standard error, one line.
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include <cstdio>
 
 #include "bench/floor/picture.h"
+#include "scene/shape.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) {
+            Press(event->position().toPoint());
             m_repaints = 0;
             m_timer.start();
         }
@@ -51,6 +55,7 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    InitShape();
 
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Floor"));

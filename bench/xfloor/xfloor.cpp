@@ -1,22 +1,23 @@
 // The second floor of the whole-program figures: the least any X client can do
-// to show a changing 600 x 400 picture, with no toolkit at all. One window
-// whose picture lives in a MIT-SHM segment. While the left button is held on
-// it, every 100 ms on an absolute schedule, it fills the picture, puts it with
+// to show the program's changing 600 x 400 picture, with no toolkit at all.
+// One window whose picture lives in a MIT-SHM segment. Its picture is the
+// program's scene without the labels: the border, the orange axes, the cube's
+// twelve blue edges placed by the scene's own arithmetic (scene/), and the
+// twelve orange buttons outlined in blue. A press on a button picks the step
+// that button repeats in the program (bench/floor/held_scene.h); while the
+// left button is held, every 100 ms on an absolute schedule, it takes the
+// step, draws the whole scene into the segment, puts the whole picture with
 // XShmPutImage and waits for the server's completion event before it touches
-// the segment again; on the release the number of puts goes to standard error,
-// one line. Esc ends it. It shows no hint box: the start-up and memory figures
-// compare the program with the toolkit's floor alone.
+// the segment again; on the release the number of puts goes to standard
+// error, one line. Esc ends it. It shows no hint box: the start-up and memory
+// figures compare the program with the toolkit's floor alone.
 //
 // With --damage it is the floor of a client that presents only what changed:
-// its picture is the program's scene (border, axes and the cube's twelve
-// edges, from the scene's own arithmetic), and each tick moves the cube 10
-// units along x, minus where the press is left of x = 32 (the program's
-// minus-x button) and plus elsewhere, so that held at the program's button it
-// follows the program's cube. It erases the old edges, restores the border
-// and axes, draws the new edges, and puts only a few tight rectangles around
+// each tick it erases the old edges, restores the border, the axes and the
+// buttons, draws the new edges, and puts only a few tight rectangles around
 // the old and the new edges, asking for the completion of the last; a tick
-// that changes nothing in the picture puts nothing. On the release it prints
-// its tick count, "ticks N".
+// that changes nothing in the picture (the cube outside it) puts nothing. On
+// the release it prints its tick count, "ticks N".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,9 +31,9 @@
 
 #include <vector>
 
+#include "bench/floor/held_scene.h"
 #include "scene/projection.h"
 #include "scene/shape.h"
-#include "scene/transforms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,12 +46,10 @@ namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr long kPeriodNs = 100'000'000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kOrange = 0xFF7F00;
-constexpr std::uint32_t kBlue = 0x0000FF;
-constexpr int kStep = 10;
-constexpr int kMinusButtonRight = 32;
+constexpr std::uint32_t kWhite = kFloorWhite;
+constexpr std::uint32_t kBlack = kFloorBlack;
+constexpr std::uint32_t kOrange = kFloorOrange;
+constexpr std::uint32_t kBlue = kFloorBlue;
 
 // Half-open: [left, right) x [top, bottom).
 struct Rect {
@@ -140,12 +139,8 @@ public:
         XFree(hints);
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);
 
-        if (m_damage) {
-            InitShape();
-            DrawScene();
-        } else {
-            DrawBorderedPicture();
-        }
+        InitShape();
+        DrawScene();
         XMapWindow(m_display, m_window);
 
         m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
@@ -192,7 +187,8 @@ public:
                     if (m_damage) {
                         PutChanges();
                     } else {
-                        Fill(kWhite);
+                        m_step.Apply();
+                        DrawScene();
                         Put();
                     }
                 }
@@ -212,7 +208,7 @@ private:
             break;
         case ButtonPress:
             if (event.xbutton.button == Button1 && !m_held) {
-                m_direction = event.xbutton.x < kMinusButtonRight ? -1 : 1;
+                m_step.Press(event.xbutton.x, event.xbutton.y);
                 StartHolding();
             }
             break;
@@ -263,16 +259,6 @@ private:
             std::fill_n(Row(y), kWidth, pixel);
     }
 
-    // The first picture shows a black border, as the other programs' do, so
-    // that the benchmark can find it in a screenshot.
-    void DrawBorderedPicture() {
-        Fill(kWhite);
-        std::fill_n(Row(0), kWidth, kBlack);
-        std::fill_n(Row(kHeight - 1), kWidth, kBlack);
-        for (int y = 0; y < kHeight; ++y)
-            Row(y)[0] = Row(y)[kWidth - 1] = kBlack;
-    }
-
     // Draws the line from `from` to `to`, without the end point, as the
     // program's pen does; pixels outside the picture are skipped.
     void Line(ScreenPoint from, ScreenPoint to, std::uint32_t pixel) {
@@ -304,6 +290,19 @@ private:
         Line({0, 200}, {kWidth, 200}, kOrange);
     }
 
+    // Over the edges, as the program paints them: orange, outlined in blue.
+    void Buttons() {
+        for (const FloorButton& b : kFloorButtons) {
+            std::fill_n(Row(b.top) + b.left, b.right - b.left, kBlue);
+            std::fill_n(Row(b.bottom - 1) + b.left, b.right - b.left, kBlue);
+            for (int y = b.top + 1; y < b.bottom - 1; ++y) {
+                std::uint32_t* row = Row(y);
+                row[b.left] = row[b.right - 1] = kBlue;
+                std::fill_n(row + b.left + 1, b.right - b.left - 2, kOrange);
+            }
+        }
+    }
+
     void Edges(std::uint32_t pixel) {
         for (int k = 0; k < 12; ++k)
             Line(ProjectPoint(g_shape[2 * k]), ProjectPoint(g_shape[2 * k + 1]), pixel);
@@ -319,18 +318,20 @@ private:
         Fill(kWhite);
         Frame();
         Edges(kBlue);
+        Buttons();
     }
 
-    // One tick: the cube moves, only its old and new edges are redrawn, and
+    // One tick: the cube takes its step, only its old and new edges are redrawn, and
     // only the rectangles around them are put.
     void PutChanges() {
         Rect changed[12];
         for (int k = 0; k < 12; ++k)
             changed[k] = Bounds(ProjectPoint(g_shape[2 * k]), ProjectPoint(g_shape[2 * k + 1]));
         Edges(kWhite);
-        MoveX(m_direction * kStep);
+        m_step.Apply();
         Frame();
         Edges(kBlue);
+        Buttons();
         std::vector<Rect> rects;
         for (int k = 0; k < 12; ++k) {
             const Rect r = changed[k].Union(
@@ -388,7 +389,7 @@ private:
     bool m_held = false;
     int m_puts = 0;
     const bool m_damage;
-    int m_direction = 1;
+    HeldStep m_step;
 };
 
 } // namespace
