@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
     // The menu bar stays in the window, so the desktop's global menu is not
     // looked for on the session bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // A server that takes the connection and never answers would hold the
+    // toolkit's start for ever; the alarm bounds the start as a whole, the
+    // toolkit announcing no moment its platform is connected.
     if (NeedsDisplay() && !winsys::DisplayName().isEmpty())
-        winsys::WatchDisplay();
+        winsys::StartDisplayWatch();
 
     QApplication application(toolkitArgc, toolkitArgv);
     winsys::EndDisplayWatch();

@@ -29,8 +29,6 @@
 #define VELMORA_QT_NEEDS_WAYLAND_EXIT_READS VELMORA_QT_FROM(6, 4)
 // 6.4.2: unset_maximized sent only after the toolkit agreed to maximise; still so on 6.8.2.
 #define VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED VELMORA_QT_FROM(6, 4)
-// 6.4.2, 6.8.2: start-up routines run once the platform is connected, which nothing announces.
-#define VELMORA_QT_NEEDS_PLATFORM_START_ROUTINE VELMORA_QT_FROM(6, 4)
 // 6.4.2: a key repeat whose press comes late taken for a release; 6.8.2 still pairs only
 // a press already queued behind the release.
 #define VELMORA_QT_NEEDS_XKB_DETECTABLE_REPEAT VELMORA_QT_FROM(6, 4)
