@@ -25,8 +25,6 @@
 #define VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY VELMORA_QT_RANGE(6, 4, 6, 5)
 // 6.4.2: a frame answer let go of twice as a window hides; 6.5.0 (and 6.4.3) let go under the frame lock.
 #define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_RANGE(6, 4, 6, 5)
-// 6.4.2: the event thread stopped with a read prepared, hanging the exit; still so on 6.8.2.
-#define VELMORA_QT_NEEDS_WAYLAND_EXIT_READS VELMORA_QT_FROM(6, 4)
 // 6.4.2: unset_maximized sent only after the toolkit agreed to maximise; still so on 6.8.2.
 #define VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED VELMORA_QT_FROM(6, 4)
 // 6.4.2: a key repeat whose press comes late taken for a release; 6.8.2 still pairs only
