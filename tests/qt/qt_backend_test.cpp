@@ -495,10 +495,21 @@ TEST_F(QtBackendTest, DestroyingAWindowWhileItsButtonIsHeldDeliversNothing) {
         for (UINT templateId : {kMainId, kBoxId}) {
             SCOPED_TRACE(testing::Message() << c.name << ", template " << templateId);
             TestDlg dlg(templateId);
+            // A window destroyed from its own handler outlives its CWnd until
+            // the handler is done, and its menu with it: opened then, the
+            // menu reaches nothing of the window's.
+            QPointer<QMenu> menu;
+            qsizetype entriesAfter = -1;
             if (!c.destroy)
-                dlg.onMessage = [](TestDlg& d, const Message& m) {
-                    if (m.message == WM_LBUTTONDOWN)
-                        d.DestroyWindow();
+                dlg.onMessage = [&](TestDlg& d, const Message& m) {
+                    if (m.message != WM_LBUTTONDOWN)
+                        return;
+                    menu = d.Window().SystemMenu();
+                    d.DestroyWindow();
+                    if (!menu.isNull()) {
+                        emit menu->aboutToShow();
+                        entriesAfter = menu->actions().size();
+                    }
                 };
             QPointer<QWidget> widget;
             RunModal(dlg, [&](TestDlg& d) {
@@ -519,6 +530,10 @@ TEST_F(QtBackendTest, DestroyingAWindowWhileItsButtonIsHeldDeliversNothing) {
             ASSERT_FALSE(received.empty());
             EXPECT_EQ(received.back(), c.last);
             EXPECT_TRUE(dlg.Received(WM_LBUTTONUP).empty());
+            if (!c.destroy && templateId == kMainId) {
+                EXPECT_FALSE(menu.isNull());
+                EXPECT_EQ(entriesAfter, 0);
+            }
             const std::size_t delivered = dlg.messages.size();
             QCoreApplication::processEvents();
             EXPECT_TRUE(widget.isNull());

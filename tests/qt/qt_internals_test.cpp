@@ -17,7 +17,6 @@
 
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
-#include "view/winsys/qt/internals/wayland_exit_reads.h"
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
 #include "view/winsys/qt/internals/wayland_unset_maximized.h"
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
@@ -98,7 +97,6 @@ TEST(QtInternalsTest, OnAnotherPlatformTheWorkaroundsDoAndSayNothing) {
     winsys::internals::WatchLeftRelease();
     EXPECT_FALSE(winsys::internals::LeftReleaseSeen());
     winsys::internals::EndReleaseWatch();
-    winsys::internals::FinishWaylandReads();
     widget.show();
     widget.hide();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

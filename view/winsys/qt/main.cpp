@@ -10,10 +10,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "view/winsys/app.h"
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
-#include "view/winsys/qt/internals/wayland_exit_reads.h"
+#include "view/winsys/qt/present/wayland/wayland.h"
 #include "view/winsys/qt/start/display_alarm.h"
 #include "view/winsys/qt/start/session_bus_probe.h"
 #include "view/winsys/qt/start/startup_messages.h"
@@ -77,6 +82,27 @@ void LeaveASilentSessionBus() {
         "the session bus does not answer; screen readers will not see the window");
 }
 
+// The end of a run on Wayland, once the main dialog has ended and the
+// program has let go of all its windows. The toolkit's teardown there can
+// hang: its event thread, stopped while a read is prepared for it, neither
+// reads nor cancels the read, and its frame thread waits for that read for
+// ever. Nothing the teardown does is the program's to keep: the program
+// keeps no files or settings and offers nothing to the clipboard, and the
+// compositor lets go of every object of a client whose connection closes.
+// So the process ends without it, once the requests still in the
+// connection's buffer are sent and the program's output written.
+[[noreturn]] void EndWithoutTeardown(wl_display* display, const winsys::WaylandCalls& wayland,
+                                     int status) {
+    wayland.displayFlush(display);
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check the sanitizers' runtime makes as the process exits,
+    // which _Exit skips; a leak found ends the run with its failure status.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +133,11 @@ int main(int argc, char** argv) {
     // The menu bar stays in the window, so the desktop's global menu is not
     // looked for on the session bus.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // A server that takes the connection and never answers would hold the
+    // toolkit's start for ever; the alarm bounds the start as a whole, the
+    // toolkit announcing no moment its platform is connected.
     if (NeedsDisplay() && !winsys::DisplayName().isEmpty())
-        winsys::WatchDisplay();
+        winsys::StartDisplayWatch();
 
     QApplication application(toolkitArgc, toolkitArgv);
     winsys::EndDisplayWatch();
@@ -131,6 +160,12 @@ int main(int argc, char** argv) {
     const int status = AfxWinMain();
     winsys::SetBackend(nullptr);
     winsys::internals::EndReleaseWatch();
-    winsys::internals::FinishWaylandReads();
+    // A widget still alive is the teardown's to close, and a leak of the
+    // program's that only the teardown shows the leak check: the toolkit
+    // holds every widget until then.
+    if (QApplication::allWidgets().isEmpty())
+        if (wl_display* display = winsys::WaylandDisplay(); display != nullptr)
+            if (const winsys::WaylandCalls* wayland = winsys::Wayland(); wayland != nullptr)
+                EndWithoutTeardown(display, *wayland, status);
     return status;
 }

@@ -14,6 +14,10 @@
 #define VELMORA_QT_FROM(major, minor) (QT_VERSION >= QT_VERSION_CHECK(major, minor, 0))
 #define VELMORA_QT_RANGE(major, minor, fixedMajor, fixedMinor)                                     \
     (VELMORA_QT_FROM(major, minor) && QT_VERSION < QT_VERSION_CHECK(fixedMajor, fixedMinor, 0))
+// For a fix the toolkit took into a patch release: the patches of one minor
+// release before the fixed one.
+#define VELMORA_QT_PATCHES(major, minor, fixedPatch)                                               \
+    (VELMORA_QT_FROM(major, minor) && QT_VERSION < QT_VERSION_CHECK(major, minor, fixedPatch))
 
 // The releases the workarounds were checked on, the oldest and the newest.
 #define VELMORA_QT_OLDEST_CHECKED QT_VERSION_CHECK(6, 4, 2)
@@ -23,15 +27,10 @@
 #define VELMORA_QT_NEEDS_RUNTIME_DIR_LOOKUP VELMORA_QT_RANGE(6, 4, 6, 8)
 // 6.4.2: no public way to the Wayland display; QNativeInterface::QWaylandApplication from 6.5.
 #define VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY VELMORA_QT_RANGE(6, 4, 6, 5)
-// 6.4.2: a frame answer let go of twice as a window hides; 6.5.0 (and 6.4.3) let go under the frame
-// lock.
-#define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_RANGE(6, 4, 6, 5)
-// 6.4.2: the event thread stopped with a read prepared, hanging the exit; still so on 6.8.2.
-#define VELMORA_QT_NEEDS_WAYLAND_EXIT_READS VELMORA_QT_FROM(6, 4)
+// 6.4.2: a frame answer let go of twice as a window hides; 6.4.3 and 6.5.0 take the frame lock.
+#define VELMORA_QT_NEEDS_WAYLAND_FRAME_SYNC VELMORA_QT_PATCHES(6, 4, 3)
 // 6.4.2: unset_maximized sent only after the toolkit agreed to maximise; still so on 6.8.2.
 #define VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED VELMORA_QT_FROM(6, 4)
-// 6.4.2, 6.8.2: start-up routines run once the platform is connected, which nothing announces.
-#define VELMORA_QT_NEEDS_PLATFORM_START_ROUTINE VELMORA_QT_FROM(6, 4)
 // 6.4.2: a key repeat whose press comes late taken for a release; 6.8.2 still pairs only
 // a press already queued behind the release.
 #define VELMORA_QT_NEEDS_XKB_DETECTABLE_REPEAT VELMORA_QT_FROM(6, 4)

@@ -1,7 +1,7 @@
 // Windows that hide on Wayland. The toolkit asks the compositor for an answer
 // to each frame it commits, takes the answer on a thread of its own and lets
 // go of the request there; a window that hides lets go of an unanswered
-// request on the main thread. The toolkit's release 6.4 has no lock between
+// request on the main thread. The toolkit's 6.4.0 to 6.4.2 have no lock between
 // the two, so an answer that arrives as the window hides is let go of twice
 // and the Wayland library aborts the program. A window that closes on the
 // key or click that has just repainted it, an OK button's, hides within a

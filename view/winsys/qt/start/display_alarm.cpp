@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "view/winsys/qt/internals/platform_start_routine.h"
 #include "view/winsys/qt/start/startup_messages.h"
 
 namespace winsys {
@@ -41,11 +40,6 @@ void StartDisplayWatch() {
     sigaction(SIGALRM, &action, &g_previousAlarm);
     g_watching = true;
     alarm(kAnswerSeconds);
-}
-
-void WatchDisplay() {
-    StartDisplayWatch();
-    internals::CallOncePlatformIsConnected(EndDisplayWatch);
 }
 
 } // namespace winsys

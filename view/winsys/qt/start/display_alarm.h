@@ -6,16 +6,12 @@
 
 namespace winsys {
 
-// Sets the alarm for the display that the environment names.
+// Sets the alarm for the display that the environment names: before the
+// toolkit connects, and before a round trip of the program's own.
 void StartDisplayWatch();
 
-// Clears it, if it is set.
+// Clears it, if it is set: once the application has started, or the round
+// trip is done.
 void EndDisplayWatch();
-
-// Sets the alarm before the toolkit connects, and has it cleared as soon as
-// the toolkit has its platform, so a live server is asked nothing more for
-// it. Call EndDisplayWatch once the application has started too: on a
-// release that gives no earlier moment, that is when it ends.
-void WatchDisplay();
 
 } // namespace winsys

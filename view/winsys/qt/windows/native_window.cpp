@@ -353,8 +353,13 @@ void QtNativeWindow::MakeMenuBar() {
     style->setParent(m_menuBar);
     m_menuBar->setStyle(style);
     m_systemMenu = m_menuBar->addMenu(QStringLiteral("&") + AppName());
-    // The toolkit announces the menu before it takes its size.
-    QObject::connect(m_systemMenu, &QMenu::aboutToShow, m_widget, [this] { MakeMenuEntries(); });
+    // The toolkit announces the menu before it takes its size. A window torn
+    // down from its own handler outlives this object, detached, and so does
+    // its menu.
+    QObject::connect(m_systemMenu, &QMenu::aboutToShow, m_widget, [this, widget = m_widget.data()] {
+        if (widget->Target() != nullptr)
+            MakeMenuEntries();
+    });
     m_widget->layout()->setMenuBar(m_menuBar);
 }
 
