@@ -49,12 +49,11 @@ constexpr auto kHandOver = std::chrono::seconds(1);
 // before the thread is stopped; so the main thread waits for it first.
 void FinishWaylandReads() {
     wl_display* display = WaylandDisplay();
-    const WaylandCalls* wayland = Wayland();
-    if (display == nullptr || wayland == nullptr)
+    if (display == nullptr)
         return;
     // A compositor that stops answering is bounded as at the start.
     StartDisplayWatch();
-    wayland->displayRoundtrip(display);
+    wl_display_roundtrip(display);
     EndDisplayWatch();
 
     HandOverWatch watch;
