@@ -278,6 +278,8 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
         whyNot = "the surface has no size a buffer can take";
         return false;
     }
+    // One pool for all: a buffer's pages take memory only once written, so
+    // the third costs nothing until the compositor holds both others.
     const std::size_t bytes = one * kBuffers;
     int fd = -1;
     void* mapped = MapSharedMemory("velmora-picture", bytes, fd, whyNot);
