@@ -90,7 +90,6 @@ TEST(QtInternalsTest, OnAnotherPlatformTheWorkaroundsDoAndSayNothing) {
     widget.winId();
     testing::internal::CaptureStderr();
     EXPECT_EQ(winsys::WaylandDisplay(), nullptr);
-    EXPECT_EQ(winsys::Wayland(), nullptr);
     winsys::internals::MakeKeyRepeatDetectable();
     winsys::internals::SyncFramesBeforeHiding();
     winsys::internals::UnsetMaximizedNow(widget.windowHandle());

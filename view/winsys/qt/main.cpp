@@ -91,9 +91,8 @@ void LeaveASilentSessionBus() {
 // compositor lets go of every object of a client whose connection closes.
 // So the process ends without it, once the requests still in the
 // connection's buffer are sent and the program's output written.
-[[noreturn]] void EndWithoutTeardown(wl_display* display, const winsys::WaylandCalls& wayland,
-                                     int status) {
-    wayland.displayFlush(display);
+[[noreturn]] void EndWithoutTeardown(wl_display* display, int status) {
+    wl_display_flush(display);
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check the sanitizers' runtime makes as the process exits,
@@ -165,7 +164,6 @@ int main(int argc, char** argv) {
     // holds every widget until then.
     if (QApplication::allWidgets().isEmpty())
         if (wl_display* display = winsys::WaylandDisplay(); display != nullptr)
-            if (const winsys::WaylandCalls* wayland = winsys::Wayland(); wayland != nullptr)
-                EndWithoutTeardown(display, *wayland, status);
+            EndWithoutTeardown(display, status);
     return status;
 }

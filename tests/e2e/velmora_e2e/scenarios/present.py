@@ -168,7 +168,7 @@ def scenario_present_held(s):
     # buffers, and the debug trace says so. Held, the button moves the cube a
     # step a tick: every picture read meanwhile is the whole picture of the
     # steps it shows, pixel for pixel as the copy on X11 presents it, with
-    # no rectangle of an older frame left in either buffer; the program's
+    # no rectangle of an older frame left in any buffer; the program's
     # own surface takes a commit a tick, with the damage of what changed,
     # and the toolkit's window surface none.
     most = 16

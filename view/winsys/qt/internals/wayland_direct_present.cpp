@@ -14,9 +14,6 @@
 #include <cstring>
 #include <limits>
 
-// The core protocol's request numbers and its listeners' layouts. Its request
-// functions would call the client library, which the program does not link
-// (wayland.h).
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/native_resource.h"
@@ -62,67 +59,31 @@ void Release(void* data, wl_buffer*) {
 
 const wl_buffer_listener kBufferListener{&Release};
 
-template <typename Listener>
-void (**Table(const Listener& listener))(void) {
-    // The listener's layout is the table of functions the library calls.
-    return reinterpret_cast<void (**)(void)>(const_cast<Listener*>(&listener));
-}
-
 // The window's own surface, which the toolkit's private platform interface
 // names while the window is shown.
-wl_proxy* WindowSurface(QWindow* window) {
-    return static_cast<wl_proxy*>(WindowResource("surface", window));
+wl_surface* WindowSurface(QWindow* window) {
+    return static_cast<wl_surface*>(WindowResource("surface", window));
 }
 
 } // namespace
 
 struct WaylandPicture::Objects {
-    const WaylandCalls* wayland = nullptr;
     wl_display* display = nullptr;
     wl_event_queue* queue = nullptr;
-    wl_proxy* registry = nullptr;
-    wl_proxy* compositor = nullptr;
-    wl_proxy* subcompositor = nullptr;
-    wl_proxy* shm = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
     Globals found;
     // The picture's own surface, on the window's.
-    wl_proxy* surface = nullptr;
-    wl_proxy* subsurface = nullptr;
-    wl_proxy* pool = nullptr;
-    wl_proxy* buffers[kBuffers] = {};
+    wl_surface* surface = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    wl_shm_pool* pool = nullptr;
+    wl_buffer* buffers[kBuffers] = {};
     // Set while the compositor may read the buffer: from its commit to its release.
     bool busy[kBuffers] = {};
     Pixel* pixels = nullptr;
     std::size_t bytes = 0;
-
-    // A request that makes no object.
-    template <typename... Arguments>
-    void Send(wl_proxy* proxy, std::uint32_t opcode, Arguments... arguments) const {
-        wayland->proxyMarshalFlags(proxy, opcode, nullptr, wayland->proxyGetVersion(proxy), 0,
-                                   arguments...);
-    }
-    template <typename... Arguments>
-    wl_proxy* Make(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* interface,
-                   Arguments... arguments) const {
-        return wayland->proxyMarshalFlags(proxy, opcode, interface, wayland->proxyGetVersion(proxy),
-                                          0, nullptr, arguments...);
-    }
-    // A destructor request, or the proxy alone for an object that has none.
-    void Destroy(wl_proxy*& proxy, std::uint32_t opcode) const {
-        if (proxy != nullptr)
-            wayland->proxyMarshalFlags(proxy, opcode, nullptr, wayland->proxyGetVersion(proxy),
-                                       WL_MARSHAL_FLAG_DESTROY);
-        proxy = nullptr;
-    }
-    void Forget(wl_proxy*& proxy) const {
-        if (proxy != nullptr)
-            wayland->proxyDestroy(proxy);
-        proxy = nullptr;
-    }
-    wl_proxy* Bind(std::uint32_t name, const wl_interface* interface, std::uint32_t version) const {
-        return wayland->proxyMarshalFlags(registry, WL_REGISTRY_BIND, interface, version, 0, name,
-                                          interface->name, version, nullptr);
-    }
 };
 
 WaylandPicture::WaylandPicture() : m_objects(std::make_unique<Objects>()) {}
@@ -133,36 +94,34 @@ bool WaylandPicture::Attached() const {
 
 std::unique_ptr<WaylandPicture> WaylandPicture::Open(std::string& whyNot) {
     wl_display* display = WaylandDisplay();
-    const WaylandCalls* wayland = Wayland();
-    if (display == nullptr || wayland == nullptr) {
+    if (display == nullptr) {
         whyNot = "the toolkit's Wayland connection is not to be had";
         return nullptr;
     }
     std::unique_ptr<WaylandPicture> picture(new WaylandPicture);
     Objects& o = *picture->m_objects;
-    o.wayland = wayland;
     o.display = display;
-    o.queue = wayland->displayCreateQueue(display);
+    o.queue = wl_display_create_queue(display);
     if (o.queue == nullptr) {
         whyNot = "no event queue of the program's own";
         return nullptr;
     }
-    auto* onQueue = static_cast<wl_proxy*>(wayland->proxyCreateWrapper(display));
+    auto* onQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     if (onQueue == nullptr) {
         whyNot = "no event queue of the program's own";
         return nullptr;
     }
-    wayland->proxySetQueue(onQueue, o.queue);
-    o.registry = o.Make(onQueue, WL_DISPLAY_GET_REGISTRY, wayland->registryInterface);
-    wayland->proxyWrapperDestroy(onQueue);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(onQueue), o.queue);
+    o.registry = wl_display_get_registry(onQueue);
+    wl_proxy_wrapper_destroy(onQueue);
     if (o.registry == nullptr) {
         whyNot = "no registry of the program's own";
         return nullptr;
     }
     Globals& found = o.found;
-    wayland->proxyAddListener(o.registry, Table(kRegistryListener), &found);
+    wl_registry_add_listener(o.registry, &kRegistryListener, &found);
     // The globals come at once, in answer to the registry's request.
-    if (wayland->displayRoundtripQueue(display, o.queue) < 0) {
+    if (wl_display_roundtrip_queue(display, o.queue) < 0) {
         whyNot = "the compositor does not answer";
         return nullptr;
     }
@@ -174,31 +133,36 @@ std::unique_ptr<WaylandPicture> WaylandPicture::Open(std::string& whyNot) {
         whyNot = "the compositor has no wl_shm";
     if (!whyNot.empty())
         return nullptr;
-    o.compositor = o.Bind(found.compositor, wayland->compositorInterface, kCompositorVersion);
-    o.subcompositor = o.Bind(found.subcompositor, wayland->subcompositorInterface, 1);
-    o.shm = o.Bind(found.shm, wayland->shmInterface, 1);
+    o.compositor = static_cast<wl_compositor*>(wl_registry_bind(
+        o.registry, found.compositor, &wl_compositor_interface, kCompositorVersion));
+    o.subcompositor = static_cast<wl_subcompositor*>(
+        wl_registry_bind(o.registry, found.subcompositor, &wl_subcompositor_interface, 1));
+    o.shm = static_cast<wl_shm*>(wl_registry_bind(o.registry, found.shm, &wl_shm_interface, 1));
     if (o.compositor == nullptr || o.subcompositor == nullptr || o.shm == nullptr) {
         whyNot = "the compositor's globals cannot be bound";
         return nullptr;
     }
-    wayland->displayFlush(display);
+    wl_display_flush(display);
     return picture;
 }
 
 WaylandPicture::~WaylandPicture() {
     Detach();
     Objects& o = *m_objects;
-    if (o.wayland == nullptr)
+    if (o.display == nullptr)
         return;
     // wl_shm has a destructor request only from version 2, which is not bound.
-    o.Forget(o.shm);
-    o.Destroy(o.subcompositor, WL_SUBCOMPOSITOR_DESTROY);
-    o.Forget(o.compositor);
-    o.Forget(o.registry);
+    if (o.shm != nullptr)
+        wl_shm_destroy(o.shm);
+    if (o.subcompositor != nullptr)
+        wl_subcompositor_destroy(o.subcompositor);
+    if (o.compositor != nullptr)
+        wl_compositor_destroy(o.compositor);
+    if (o.registry != nullptr)
+        wl_registry_destroy(o.registry);
     if (o.queue != nullptr)
-        o.wayland->eventQueueDestroy(o.queue);
-    o.queue = nullptr;
-    o.wayland->displayFlush(o.display);
+        wl_event_queue_destroy(o.queue);
+    wl_display_flush(o.display);
 }
 
 bool WaylandPicture::Attach(QWindow* window, std::string& whyNot) {
@@ -207,7 +171,7 @@ bool WaylandPicture::Attach(QWindow* window, std::string& whyNot) {
     Objects& o = *m_objects;
     if (window == nullptr || window->handle() == nullptr)
         return false;
-    wl_proxy* parent = WindowSurface(window);
+    wl_surface* parent = WindowSurface(window);
     if (parent == nullptr) {
         // Not yet made, as before the window is first shown, or not named.
         if (window->isExposed()) {
@@ -216,26 +180,24 @@ bool WaylandPicture::Attach(QWindow* window, std::string& whyNot) {
         }
         return false;
     }
-    o.surface = o.Make(o.compositor, WL_COMPOSITOR_CREATE_SURFACE, o.wayland->surfaceInterface);
+    o.surface = wl_compositor_create_surface(o.compositor);
     if (o.surface == nullptr) {
         whyNot = "the compositor makes no surface";
         return false;
     }
-    auto* subsurface = o.Make(o.subcompositor, WL_SUBCOMPOSITOR_GET_SUBSURFACE,
-                              o.wayland->subsurfaceInterface, o.surface, parent);
-    if (subsurface == nullptr) {
-        o.Destroy(o.surface, WL_SURFACE_DESTROY);
+    o.subsurface = wl_subcompositor_get_subsurface(o.subcompositor, o.surface, parent);
+    if (o.subsurface == nullptr) {
+        wl_surface_destroy(o.surface);
+        o.surface = nullptr;
         whyNot = "the compositor makes no subsurface";
         return false;
     }
-    o.subsurface = subsurface;
     // Its own commits show at once, between the toolkit's of the window.
-    o.Send(subsurface, WL_SUBSURFACE_SET_DESYNC);
+    wl_subsurface_set_desync(o.subsurface);
     // Input goes through to the window's surface, where the toolkit expects it.
-    wl_proxy* none = o.Make(o.compositor, WL_COMPOSITOR_CREATE_REGION, o.wayland->regionInterface);
-    if (none != nullptr) {
-        o.Send(o.surface, WL_SURFACE_SET_INPUT_REGION, none);
-        o.Destroy(none, WL_REGION_DESTROY);
+    if (wl_region* none = wl_compositor_create_region(o.compositor)) {
+        wl_surface_set_input_region(o.surface, none);
+        wl_region_destroy(none);
     }
     m_placed = false;
     return true;
@@ -245,9 +207,11 @@ void WaylandPicture::Detach() {
     FreeBuffers();
     Objects& o = *m_objects;
     if (o.subsurface != nullptr) {
-        o.Destroy(o.subsurface, WL_SUBSURFACE_DESTROY);
-        o.Destroy(o.surface, WL_SURFACE_DESTROY);
-        o.wayland->displayFlush(o.display);
+        wl_subsurface_destroy(o.subsurface);
+        wl_surface_destroy(o.surface);
+        o.subsurface = nullptr;
+        o.surface = nullptr;
+        wl_display_flush(o.display);
     }
     m_placed = false;
 }
@@ -276,8 +240,7 @@ bool WaylandPicture::Place(const QWindow& window, int originX, int originY, int 
     if (m_placed && x == m_placeX && y == m_placeY)
         return true;
     moved = true;
-    Objects& o = *m_objects;
-    o.Send(o.subsurface, WL_SUBSURFACE_SET_POSITION, x, y);
+    wl_subsurface_set_position(m_objects->subsurface, x, y);
     m_placeX = x;
     m_placeY = y;
     m_placed = true;
@@ -287,10 +250,14 @@ bool WaylandPicture::Place(const QWindow& window, int originX, int originY, int 
 void WaylandPicture::FreeBuffers() {
     Objects& o = *m_objects;
     for (int i = 0; i < kBuffers; ++i) {
-        o.Destroy(o.buffers[i], WL_BUFFER_DESTROY);
+        if (o.buffers[i] != nullptr)
+            wl_buffer_destroy(o.buffers[i]);
+        o.buffers[i] = nullptr;
         o.busy[i] = false;
     }
-    o.Destroy(o.pool, WL_SHM_POOL_DESTROY);
+    if (o.pool != nullptr)
+        wl_shm_pool_destroy(o.pool);
+    o.pool = nullptr;
     if (o.pixels != nullptr)
         munmap(o.pixels, o.bytes);
     o.pixels = nullptr;
@@ -311,14 +278,15 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
         whyNot = "the surface has no size a buffer can take";
         return false;
     }
+    // One pool for all: a buffer's pages take memory only once written, so
+    // the third costs nothing until the compositor holds both others.
     const std::size_t bytes = one * kBuffers;
     int fd = -1;
     void* mapped = MapSharedMemory("velmora-picture", bytes, fd, whyNot);
     if (mapped == nullptr)
         return false;
     // The library sends a copy of the descriptor with the request.
-    o.pool =
-        o.Make(o.shm, WL_SHM_CREATE_POOL, o.wayland->shmPoolInterface, fd, std::int32_t(bytes));
+    o.pool = wl_shm_create_pool(o.shm, fd, std::int32_t(bytes));
     close(fd);
     o.pixels = static_cast<Pixel*>(mapped);
     o.bytes = bytes;
@@ -330,24 +298,22 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
     const auto stride = std::int32_t(std::size_t(width) * sizeof(Pixel));
     for (int i = 0; i < kBuffers; ++i) {
         // 0xAARRGGBB in the machine's order is the protocol's XRGB8888.
-        o.buffers[i] = o.Make(o.pool, WL_SHM_POOL_CREATE_BUFFER, o.wayland->bufferInterface,
-                              std::int32_t(one * std::size_t(i)), std::int32_t(width),
-                              std::int32_t(height), stride, std::uint32_t(WL_SHM_FORMAT_XRGB8888));
+        o.buffers[i] = wl_shm_pool_create_buffer(o.pool, std::int32_t(one * std::size_t(i)),
+                                                 std::int32_t(width), std::int32_t(height), stride,
+                                                 WL_SHM_FORMAT_XRGB8888);
         if (o.buffers[i] == nullptr) {
             whyNot = "the compositor makes no buffer";
             FreeBuffers();
             return false;
         }
-        o.wayland->proxyAddListener(o.buffers[i], Table(kBufferListener), &o.busy[i]);
+        wl_buffer_add_listener(o.buffers[i], &kBufferListener, &o.busy[i]);
     }
-    o.Send(o.surface, WL_SURFACE_SET_BUFFER_SCALE, std::int32_t(scale));
+    wl_surface_set_buffer_scale(o.surface, std::int32_t(scale));
     // The picture is opaque: the compositor need not draw what lies below.
-    wl_proxy* whole = o.Make(o.compositor, WL_COMPOSITOR_CREATE_REGION, o.wayland->regionInterface);
-    if (whole != nullptr) {
-        o.Send(whole, WL_REGION_ADD, 0, 0, std::int32_t(width / scale),
-               std::int32_t(height / scale));
-        o.Send(o.surface, WL_SURFACE_SET_OPAQUE_REGION, whole);
-        o.Destroy(whole, WL_REGION_DESTROY);
+    if (wl_region* whole = wl_compositor_create_region(o.compositor)) {
+        wl_region_add(whole, 0, 0, std::int32_t(width / scale), std::int32_t(height / scale));
+        wl_surface_set_opaque_region(o.surface, whole);
+        wl_region_destroy(whole);
     }
     m_width = width;
     m_height = height;
@@ -359,7 +325,7 @@ void WaylandPicture::Read() {
     const Objects& o = *m_objects;
     // What the toolkit's event thread has read for the queue; no wait.
     if (o.queue != nullptr)
-        o.wayland->displayDispatchQueuePending(o.display, o.queue);
+        wl_display_dispatch_queue_pending(o.display, o.queue);
 }
 
 int WaylandPicture::FreeBuffer() const {
@@ -381,13 +347,12 @@ void WaylandPicture::Show(int buffer, std::span<const PixelRect> damage) {
     Objects& o = *m_objects;
     if (!Attached() || buffer < 0 || buffer >= kBuffers || o.buffers[buffer] == nullptr)
         return;
-    o.Send(o.surface, WL_SURFACE_ATTACH, o.buffers[buffer], 0, 0);
+    wl_surface_attach(o.surface, o.buffers[buffer], 0, 0);
     for (const PixelRect& r : damage)
-        o.Send(o.surface, WL_SURFACE_DAMAGE_BUFFER, std::int32_t(r.left), std::int32_t(r.top),
-               std::int32_t(r.right - r.left), std::int32_t(r.bottom - r.top));
-    o.Send(o.surface, WL_SURFACE_COMMIT);
+        wl_surface_damage_buffer(o.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    wl_surface_commit(o.surface);
     o.busy[buffer] = true;
-    o.wayland->displayFlush(o.display);
+    wl_display_flush(o.display);
 }
 
 } // namespace winsys::internals

@@ -23,7 +23,8 @@ namespace winsys::internals {
 
 class WaylandPicture {
 public:
-    static constexpr int kBuffers = 2;
+    // Two in turn; the third only while the compositor holds both.
+    static constexpr int kBuffers = 3;
 
     // The compositor's globals bound on a queue of the program's own; null,
     // with the reason, where the platform is not Wayland or the compositor
@@ -54,13 +55,13 @@ public:
     // origin falls inside one of its surface's pixels. Takes effect as the
     // toolkit next commits the window's surface; `moved` says it moved.
     bool Place(const QWindow& window, int originX, int originY, int scale, bool& moved);
-    // Two buffers of width x height pixels shown at `scale`, made anew when
+    // The buffers, of width x height pixels shown at `scale`, made anew when
     // any of the three changes: true then, and their pixels are unknown.
     bool Size(int width, int height, int scale, std::string& whyNot);
 
     // Reads what the compositor has sent since: which buffers it released.
     void Read();
-    // A buffer the compositor does not read, or -1.
+    // The first buffer the compositor does not read, or -1.
     int FreeBuffer() const;
     Pixel* Pixels(int buffer) const;
     int Width() const { return m_width; }

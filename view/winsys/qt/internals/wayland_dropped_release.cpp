@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <linux/input-event-codes.h>
 
-// The core protocol's request numbers and its listener's layout. Its request
-// functions would call the client library, which the program does not link
-// (wayland.h).
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/probe.h"
@@ -45,7 +42,7 @@ constexpr std::uint32_t kListenerVersion = std::max({
 
 struct Watch {
     wl_event_queue* queue = nullptr;
-    wl_proxy* pointer = nullptr;
+    wl_pointer* pointer = nullptr;
     std::uint32_t version = 0;
     // The left button's last event, on the program's pointer, was a release.
     bool released = false;
@@ -84,12 +81,12 @@ const wl_pointer_listener& Listener() {
     return listener;
 }
 
-wl_proxy* ToolkitSeat() {
+wl_seat* ToolkitSeat() {
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
-    return static_cast<wl_proxy*>(IntegrationResource("wl_seat"));
+    return static_cast<wl_seat*>(IntegrationResource("wl_seat"));
 #else
     auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
-    return wayland != nullptr ? reinterpret_cast<wl_proxy*>(wayland->seat()) : nullptr;
+    return wayland != nullptr ? wayland->seat() : nullptr;
 #endif
 }
 
@@ -98,43 +95,37 @@ void Drain() {
     // checks its button at every turn of the event loop.
     if (g_watch.queue == nullptr)
         return;
-    const WaylandCalls* wayland = Wayland();
-    wl_display* display = WaylandDisplay();
-    if (wayland != nullptr && display != nullptr)
-        wayland->displayDispatchQueuePending(display, g_watch.queue);
+    if (wl_display* display = WaylandDisplay())
+        wl_display_dispatch_queue_pending(display, g_watch.queue);
 }
 
 // The pointer, on a queue that only the main thread dispatches, so that its
 // listener is set before any of its events is dispatched.
-void MakePointer(const WaylandCalls& wayland, wl_display* display) {
-    wl_proxy* seat = ToolkitSeat();
+void MakePointer(wl_display* display) {
+    wl_seat* seat = ToolkitSeat();
     if (seat == nullptr) {
         g_probe.Missing("wl_seat");
         return;
     }
-    const std::uint32_t version = wayland.proxyGetVersion(seat);
+    const std::uint32_t version = wl_seat_get_version(seat);
     if (version > kListenerVersion) {
         g_probe.Missing("wl_seat of a version whose pointer events the program knows");
         return;
     }
-    g_watch.queue = wayland.displayCreateQueue(display);
+    g_watch.queue = wl_display_create_queue(display);
     if (g_watch.queue == nullptr)
         return;
-    auto* onQueue = static_cast<wl_proxy*>(wayland.proxyCreateWrapper(seat));
+    auto* onQueue = static_cast<wl_seat*>(wl_proxy_create_wrapper(seat));
     if (onQueue == nullptr)
         return;
-    wayland.proxySetQueue(onQueue, g_watch.queue);
-    g_watch.pointer = wayland.proxyMarshalFlags(onQueue, WL_SEAT_GET_POINTER,
-                                                wayland.pointerInterface, version, 0, nullptr);
-    wayland.proxyWrapperDestroy(onQueue);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(onQueue), g_watch.queue);
+    g_watch.pointer = wl_seat_get_pointer(onQueue);
+    wl_proxy_wrapper_destroy(onQueue);
     if (g_watch.pointer == nullptr)
         return;
     g_watch.version = version;
-    // The listener's layout is the table of functions the library calls.
-    wayland.proxyAddListener(
-        g_watch.pointer,
-        reinterpret_cast<void (**)(void)>(const_cast<wl_pointer_listener*>(&Listener())), nullptr);
-    wayland.displayFlush(display);
+    wl_pointer_add_listener(g_watch.pointer, &Listener(), nullptr);
+    wl_display_flush(display);
     g_watch.drain = QObject::connect(QAbstractEventDispatcher::instance(),
                                      &QAbstractEventDispatcher::aboutToBlock,
                                      QCoreApplication::instance(), &Drain);
@@ -147,12 +138,9 @@ void WatchLeftRelease() {
     wl_display* display = WaylandDisplay();
     if (display == nullptr)
         return;
-    const WaylandCalls* wayland = Wayland();
-    if (wayland == nullptr)
-        return;
     if (!tried) {
         tried = true;
-        MakePointer(*wayland, display);
+        MakePointer(display);
     }
     Drain();
     g_watch.released = false;
@@ -165,21 +153,19 @@ bool LeftReleaseSeen() {
 
 void EndReleaseWatch() {
     QObject::disconnect(g_watch.drain);
-    const WaylandCalls* wayland = Wayland();
     wl_display* display = WaylandDisplay();
-    if (g_watch.queue == nullptr || wayland == nullptr || display == nullptr)
+    if (g_watch.queue == nullptr || display == nullptr)
         return;
     if (g_watch.pointer != nullptr) {
         if (g_watch.version >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wayland->proxyMarshalFlags(g_watch.pointer, WL_POINTER_RELEASE, nullptr,
-                                       g_watch.version, WL_MARSHAL_FLAG_DESTROY);
+            wl_pointer_release(g_watch.pointer);
         else
-            wayland->proxyDestroy(g_watch.pointer);
+            wl_pointer_destroy(g_watch.pointer);
         g_watch.pointer = nullptr;
     }
-    wayland->eventQueueDestroy(g_watch.queue);
+    wl_event_queue_destroy(g_watch.queue);
     g_watch.queue = nullptr;
-    wayland->displayFlush(display);
+    wl_display_flush(display);
 }
 
 } // namespace winsys::internals

@@ -9,6 +9,8 @@
 
 #include "view/winsys/qt/internals/probe.h"
 #include "view/winsys/qt/internals/window_watch.h"
+#include <wayland-client-core.h>
+
 #include "view/winsys/qt/present/wayland/wayland.h"
 
 namespace winsys::internals {
@@ -51,8 +53,8 @@ void AwaitLastFrame(QWindow* window) {
     // The frame may still wait in the connection's buffer, which only the
     // main thread's event loop would send.
     wl_display* display = WaylandDisplay();
-    if (const WaylandCalls* wayland = Wayland(); display != nullptr && wayland != nullptr)
-        wayland->displayFlush(display);
+    if (display != nullptr)
+        wl_display_flush(display);
     wait(object, kAnswerMilliseconds);
 }
 

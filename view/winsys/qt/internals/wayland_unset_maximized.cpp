@@ -4,9 +4,7 @@
 
 #include <QWindow>
 
-// Generated from the protocol's description at build time. Only its request
-// numbers are used: its request functions would call the client library,
-// which the program does not link (wayland.h).
+// Generated from the protocol's description at build time: its requests.
 #include <xdg-shell-client-protocol.h>
 
 #include "view/winsys/qt/internals/native_resource.h"
@@ -21,8 +19,8 @@ Probe g_probe{"wayland_unset_maximized",
 
 // The window's toplevel of the xdg-shell protocol, which the toolkit's
 // private platform interface names for its window.
-wl_proxy* Toplevel(QWindow* window) {
-    return static_cast<wl_proxy*>(WindowResource("xdg_toplevel", window));
+xdg_toplevel* Toplevel(QWindow* window) {
+    return static_cast<xdg_toplevel*>(WindowResource("xdg_toplevel", window));
 }
 
 } // namespace
@@ -30,17 +28,13 @@ wl_proxy* Toplevel(QWindow* window) {
 void UnsetMaximizedNow(QWindow* window) {
     if (WaylandDisplay() == nullptr)
         return;
-    wl_proxy* toplevel = Toplevel(window);
+    xdg_toplevel* toplevel = Toplevel(window);
     if (toplevel == nullptr) {
         g_probe.Missing("xdg_toplevel for its window");
         return;
     }
-    const WaylandCalls* wayland = Wayland();
-    if (wayland == nullptr)
-        return;
-    const std::uint32_t version = wayland->proxyGetVersion(toplevel);
-    if (version >= XDG_TOPLEVEL_UNSET_MAXIMIZED_SINCE_VERSION)
-        wayland->proxyMarshalFlags(toplevel, XDG_TOPLEVEL_UNSET_MAXIMIZED, nullptr, version, 0);
+    if (xdg_toplevel_get_version(toplevel) >= XDG_TOPLEVEL_UNSET_MAXIMIZED_SINCE_VERSION)
+        xdg_toplevel_unset_maximized(toplevel);
 }
 
 } // namespace winsys::internals

@@ -2,11 +2,12 @@
 // subsurface of the window (internals/wayland_direct_present.h): a frame is a
 // copy of the rectangles that changed into a buffer the compositor has
 // released, and one commit of them as its damage. The surface stays on the
-// heap, so drawing never waits for the compositor: with neither buffer
-// released, the frame waits until one is. Where the window's surface cannot
-// be had, or where the compositor's scale of the window is not a whole number
-// (the toolkit's own scaling, QT_SCALE_FACTOR, is any), the toolkit paints
-// the picture instead, and the debug trace says why.
+// heap, so drawing never waits for the compositor: with both buffers held,
+// a third takes the frame, and only with all three held does the frame wait
+// until one is released. Where the window's surface cannot be had, or where
+// the compositor's scale of the window is not a whole number (the toolkit's
+// own scaling, QT_SCALE_FACTOR, is any), the toolkit paints the picture
+// instead, and the debug trace says why.
 #pragma once
 
 #include <QMetaObject>
@@ -17,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "view/winsys/qt/internals/wayland_direct_present.h"
 #include "view/winsys/qt/present/picture_output.h"
 #include "view/winsys/qt/present/toolkit_painting.h"
 #include "view/winsys/raster/surface.h"
@@ -25,9 +27,6 @@ class QObject;
 
 namespace winsys {
 
-namespace internals {
-class WaylandPicture;
-}
 class QtClientWidget;
 
 // Rectangles of pixels gathered over frames, none inside another: up to a
@@ -78,7 +77,7 @@ private:
     // again. Said once for each new reason.
     bool Unfit(const std::string& why);
     // The surface's changes into a released buffer, shown; kept pending
-    // while neither is released.
+    // while none is released.
     void ShowFrame();
     void Lost();
 
@@ -88,7 +87,7 @@ private:
     ToolkitPainting m_painting;
     // Per buffer, what it lacks of the surface; and what changed since the
     // last commit, for the compositor.
-    std::array<DamageList, 2> m_missing;
+    std::array<DamageList, internals::WaylandPicture::kBuffers> m_missing;
     DamageList m_unshown;
     bool m_pending = false;
     std::string m_unfit;
