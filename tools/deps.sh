@@ -32,10 +32,11 @@ velmora_need() {
 VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libgl-dev
     libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
-# tools/package: CPack reads the Debian package's dependencies off the binary
-# with dpkg-shlibdeps, which needs file.
-VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
-# The tests also build the package, have lintian review it, try the
+# tools/package: dpkg-buildpackage and debhelper make the packages (the
+# build's own packages are debian/control's Build-Depends, the lists above).
+VELMORA_PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper file xz-utils)
+# The tests also build the package, have lintian review it (and
+# hardening-check, of devscripts, its binary), install and purge it, try the
 # packaged program on a headless Wayland compositor (weston, with the
 # toolkit's Wayland platform), and read the program as a screen reader does
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
@@ -43,7 +44,7 @@ VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
 # be minimised and restored, or made full screen with wmctrl, on X11; xrdb
 # sets the X resources' Xft.dpi, as desktops do for their scale.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
-    desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
+    desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian devscripts weston qt6-wayland
     openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
