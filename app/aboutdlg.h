@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The About box: the program's icon, name and version, and an OK button.
 #pragma once
 

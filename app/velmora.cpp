@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The application object and its start-up: prepare the framework, run the
 // main dialog, and end when it ends.
 #include "app/velmora.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The application: starts the framework and runs the main dialog.
 #pragma once
 

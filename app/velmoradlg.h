@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The main dialog: the scene's window and its button panel.
 #pragma once
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // A small X client for the whole-program benchmark.
 //
 //   xwatch watch      prints "ready <t> mit-shm <yes|no>" once it watches,

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The program's resource table, which its start-up hands to the layer.
 #pragma once
 

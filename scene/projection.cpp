@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "scene/projection.h"
 
 #include <cmath>

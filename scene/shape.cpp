@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "scene/shape.h"
 
 CPoint3D g_shape[24];

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "scene/transforms.h"
 
 #include "scene/shape.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/button_focus.h"
 
 #include "view/buttons.h"

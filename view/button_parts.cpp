@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/button_parts.h"
 
 #include "res/resource.h"

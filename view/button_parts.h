@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The twelve buttons as the desktop's accessibility service is told of them.
 #pragma once
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/buttons.h"
 
 CRect g_buttons[12];

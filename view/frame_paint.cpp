@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/frame_paint.h"
 
 #include "scene/projection.h"

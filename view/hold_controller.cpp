@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/hold_controller.h"
 
 #include "scene/transforms.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The floor of the whole-program figures: the least a toolkit program can do to
 // look like ours. It shows a message box with the hint first, then a dialog
 // whose client area is one 600 x 400 image. While the left button is held on

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The floor's picture: a 600 x 400 image, white inside a black border, shown
 // in place. A tick fills the image and repaints it at once. On a scaled screen
 // the image has the screen's device pixels, as the program's picture does, so

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "tests/qt/qt_support.h"
 
 #include <QApplication>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The session bus's probe: addresses read as the D-Bus library reads them,
 // and the probe against sockets of the test's own that answer, refuse, close
 // or say nothing. No wait is timed: a bus that says nothing is asked with no

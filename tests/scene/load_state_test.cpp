@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "scene/shape.h"
 
 #include <gtest/gtest.h>

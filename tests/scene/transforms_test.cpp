@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "shape_fixture.h"
 
 #include "scene/transforms.h"

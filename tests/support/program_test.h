@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The fixture of the tests that run the program: its start-up, main dialog
 // and About box on the headless backend against the manual clock, with the
 // globals as a fresh process has them and every trace line collected.

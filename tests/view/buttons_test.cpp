@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/buttons.h"
 
 #include <gtest/gtest.h>

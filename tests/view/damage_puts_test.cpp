@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The damage joined into the puts that present it: every damaged pixel stays
 // covered, no two boxes left would join, and the joins are the cheap ones.
 #include <gtest/gtest.h>

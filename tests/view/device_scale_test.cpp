@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The logical-to-device rule and its inverse.
 #include "view/winsys/raster/device_scale.h"
 

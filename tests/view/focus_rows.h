@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The keyboard focus's tables: run against the main dialog (access_test.cpp)
 // and against ButtonFocus alone (button_focus_test.cpp).
 #pragma once

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // HoldController on its own, against a fake window: the rows the main
 // dialog's hold test runs through the real dispatch.
 #include <gtest/gtest.h>

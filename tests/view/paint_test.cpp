@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The main dialog's frame, read back from its client surface.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/app.h"
 
 #include "view/winsys/backend.h"

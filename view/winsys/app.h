@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The application object and the program's entry.
 #pragma once
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // UTF-16 text, as the window system takes it; the backend converts at its edge.
 #pragma once
 

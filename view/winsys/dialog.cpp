@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/dialog.h"
 
 #include "view/winsys/app.h"

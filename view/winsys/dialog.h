@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Dialogs built from templates and run modally.
 #pragma once
 

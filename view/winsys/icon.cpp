@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/icon.h"
 
 #include <map>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Icons: a resource loaded once and shared for the life of the process, so a
 // handle never needs releasing; its images are decoded as they are first
 // asked for.

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/menu.h"
 
 #include "view/winsys/wnd.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The root classes: CObject (tagged allocation) and CCmdTarget (message tables).
 #pragma once
 

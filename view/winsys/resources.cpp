@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/resources.h"
 
 #include "view/winsys/cstring.h"

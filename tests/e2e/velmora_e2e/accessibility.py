@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """A screen reader's view: the desktop's accessibility bus in this process's
 own D-Bus session, and atspi_client.py, which asks it about the program."""
 

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """How a run fails: a check that does not hold, or a wait that goes on too long."""
 
 import time

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """Checks of one frame of the picture, and the frames the harness expects."""
 
 import math

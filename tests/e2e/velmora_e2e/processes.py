@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """The children a session starts: their logs, and how they go."""
 
 import ctypes

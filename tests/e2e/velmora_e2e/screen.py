@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """Reading the screen back, with ImageMagick's import, and the program's
 picture on it."""
 

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """The program on a private X server.
 
 Each scenario starts a private X server, Xvfb, starts the program and drives

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/headless/headless_backend.h"
 
 #include <algorithm>

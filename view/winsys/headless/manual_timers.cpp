@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/headless/manual_timers.h"
 
 #include <algorithm>

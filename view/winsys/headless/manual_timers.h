@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Window timers on a clock that moves only when told to, so tests drive time
 // without sleeping.
 #pragma once

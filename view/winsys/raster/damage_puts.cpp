@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/damage_puts.h"
 
 #include <algorithm>

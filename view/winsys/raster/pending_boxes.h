@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Boxes of a surface waiting to get its background back, kept in 64 slots
 // and found by the bands of rows they cross, so that a figure asks only
 // after those near its own rows.

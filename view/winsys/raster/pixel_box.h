@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // A rectangle of a surface's device pixels.
 #pragma once
 

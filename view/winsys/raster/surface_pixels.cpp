@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/surface_pixels.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/surface_record.h"
 
 #include <algorithm>

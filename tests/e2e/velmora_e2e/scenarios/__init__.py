@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """The scenarios, by name, grouped in files by what they exercise."""
 
 from .access import scenario_access

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """A screen reader's view, through AT-SPI: the windows' text, the buttons in
 the picture, where they are and what pressing them does."""
 

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """The picture and the mouse on its buttons: the first frame pixel by pixel,
 and the steps a hold makes.
 

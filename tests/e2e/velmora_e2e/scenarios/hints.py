@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """What the windows tell the desktop: on X11 their properties under openbox,
 on Wayland the program's requests in its protocol log."""
 

@@ -1,4 +1,3 @@
-# SPDX-License-Identifier: MIT
 """How the picture reaches the screen: presented from shared memory, or
 painted by the toolkit where that cannot be."""
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/access/accessible_parts.h"
 
 #include <QEvent>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/input/held_keys.h"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/input/picture_hold.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/native_resource.h"
 
 #include <QByteArray>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/platform_start_routine.h"
 
 #if VELMORA_QT_NEEDS_PLATFORM_START_ROUTINE

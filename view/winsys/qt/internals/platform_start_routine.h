@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The moment the toolkit has connected its platform, which it announces in no
 // way of its own: the start-up routines (qAddPreRoutine) run as the
 // application is made, and this release runs them once the platform is

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE

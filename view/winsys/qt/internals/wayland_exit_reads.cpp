@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_exit_reads.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_EXIT_READS

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The end of the toolkit's Wayland event thread. The toolkit reads the
 // connection on a thread of its own, and that thread reads only once the
 // main thread has prepared the read for it (the library's protocol for

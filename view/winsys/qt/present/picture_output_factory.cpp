@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/picture_output_factory.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/toolkit_painting.h"
 
 #include <QImage>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/display_alarm.h"
 
 #include <QByteArray>

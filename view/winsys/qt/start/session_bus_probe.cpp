@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/session_bus_probe.h"
 
 #include <algorithm>

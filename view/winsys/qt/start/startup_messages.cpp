@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/startup_messages.h"
 
 #include <QMessageLogContext>

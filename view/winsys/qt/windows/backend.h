@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The window-system layer's backend on Qt 6 Widgets. Each CWnd gets one
 // QtNativeWindow (native_window.h); this class makes them and provides the
 // services that are not a window's: modal loops, paint requests, the message

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/modal_run.h"
 
 #include <QEventLoop>

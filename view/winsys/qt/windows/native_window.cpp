@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/native_window.h"
 
 #include <QAction>

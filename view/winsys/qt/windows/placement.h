@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Where the program's top-level windows go on X11.
 #pragma once
 

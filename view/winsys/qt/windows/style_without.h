@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The desktop's style with one of its style hints answered "no".
 #pragma once
 

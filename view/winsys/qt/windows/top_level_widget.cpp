@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/top_level_widget.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The toolkit's own Wayland connection, for the few requests the program must
 // make itself, at a moment the toolkit would not make them.
 #pragma once

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/wayland/wayland_presenter.h"
 
 #include <QAbstractEventDispatcher>

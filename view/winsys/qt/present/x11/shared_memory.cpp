@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/x11/shared_memory.h"
 
 #include <sys/mman.h>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Memory that a display server maps too: an anonymous file of the program's
 // own, sized and mapped, whose descriptor goes to the server with a request.
 #pragma once

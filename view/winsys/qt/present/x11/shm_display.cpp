@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/x11/shm_display.h"
 
 #include <X11/Xlib.h>
