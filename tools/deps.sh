@@ -34,11 +34,13 @@ VELMORA_APP_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-pri
     libxcb-xkb-dev libxcb-shm0-dev libxcb-xinput-dev libx11-dev libwayland-dev libwayland-bin wayland-protocols
     libdbus-1-dev qt6-l10n-tools)
 VELMORA_BUILD_PACKAGES=("${VELMORA_APP_PACKAGES[@]}" libgtest-dev libgmock-dev)
-# tools/package: CPack reads the Debian package's dependencies off the binary
-# with dpkg-shlibdeps, which needs file; the AppStream metadata names the
-# developer in the form the release's appstreamcli reads.
-VELMORA_PACKAGE_PACKAGES=(dpkg-dev file appstream)
-# The tests also build the package, have lintian review it, try the
+# tools/package: dpkg-buildpackage and debhelper make the packages (the
+# build's own packages are debian/control's Build-Depends, the lists above);
+# the AppStream metadata names the developer in the form the release's
+# appstreamcli reads.
+VELMORA_PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper file xz-utils appstream)
+# The tests also build the package, have lintian review it (and
+# hardening-check, of devscripts, its binary), install and purge it, try the
 # packaged program on a headless Wayland compositor (weston, with the
 # toolkit's Wayland platform), and read the program as a screen reader does
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
@@ -51,9 +53,9 @@ VELMORA_PACKAGE_PACKAGES=(dpkg-dev file appstream)
 # gdk-pixbuf's SVG loader (librsvg2-common), and reviews the manual page with
 # mandoc.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
-    desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston
-    qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales mandoc
-    librsvg2-common)
+    desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian devscripts
+    weston qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales
+    mandoc librsvg2-common)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;

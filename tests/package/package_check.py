@@ -2,16 +2,19 @@
 """Checks of what a user gets: the installed tree and the Debian package.
 
     package_check.py install BUILD_DIR APP_ID
-    package_check.py deb BUILD_DIR APP_ID VERSION
+    package_check.py deb APP_ID VERSION
 
 "install" installs the build with `cmake --install`, once to a prefix of its
 own and once with DESTDIR, and checks the files, the icons, the binary and the
-desktop files as the desktop will read them. "deb" builds the Debian package
-with CPack, checks its name, fields, dependencies and contents, has lintian
-review it, unpacks it and starts the packaged binary under a private Xvfb: it
-must show the hint box and then its main window, both carrying the program's
-icon and the window class its desktop entry names. Under a headless Wayland compositor its window
-must carry the desktop entry's id as its application id.
+desktop files as the desktop will read them. "deb" builds the Debian packages
+with tools/package (dpkg-buildpackage), checks their names, fields,
+dependencies and contents, has lintian review them and hardening-check the
+binary, unpacks the package and starts the packaged binary under a private
+Xvfb: it must show the hint box and then its main window, both carrying the
+program's icon and the window class its desktop entry names, and print no
+trace. Under a headless Wayland compositor its window must carry the desktop
+entry's id as its application id. Last, apt installs the package and purges
+it, and nothing of it is left.
 """
 
 import filecmp
@@ -59,12 +62,13 @@ def expected_files(app_id):
     return files
 
 
-def run(*argv, env=None, cwd=None):
-    done = subprocess.run(argv, capture_output=True, env=env, cwd=cwd, timeout=120)
-    if done.returncode != 0:
-        raise Failure("%s failed (%d):\n%s%s" % (" ".join(argv), done.returncode,
-                                                 done.stdout.decode(errors="replace"),
-                                                 done.stderr.decode(errors="replace")))
+def run(*argv, env=None, cwd=None, timeout=120, ok=(0,), merge=False):
+    done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT if merge else subprocess.PIPE,
+                          env=env, cwd=cwd, timeout=timeout)
+    if done.returncode not in ok:
+        said = (done.stdout + (done.stderr or b"")).decode(errors="replace")
+        # A package build says a great deal; its end says what went wrong.
+        raise Failure("%s failed (%d):\n%s" % (" ".join(argv), done.returncode, said[-8000:]))
     return done.stdout.decode(errors="replace")
 
 
@@ -353,33 +357,94 @@ def check_wayland_app_id(binary, app_id, tmp):
             proc.wait()
 
 
-def check_deb(build, app_id, version):
+LINTIAN = ("lintian", "--pedantic", "--display-info", "--display-experimental")
+# What hardening-check must find in the binary; the control flow's protection
+# it also asks for needs C start-up files built with it, which Debian 12's
+# are not (no program there has it), so it is reported but not required.
+HARDENING = ("Position Independent Executable", "Stack protected", "Fortify Source functions",
+             "Read-only relocations", "Immediate binding")
+
+
+def package_version(version):
+    """The version tools/package gives the packages on this Debian release:
+    the Debian revision, then ~debNNu1 for release NN."""
+    with open(os.path.join(HERE, "..", "..", "debian", "changelog"), encoding="utf-8") as f:
+        base = re.match(r"velmora \(([^)]+)\)", f.readline()).group(1)
+    check(base.startswith(version + "-"), "debian/changelog is at %s, the project at %s" % (base, version))
+    release = re.search(r'^VERSION_ID="?(\d+)', open("/etc/os-release").read(), re.M)
+    return base + ("~deb%su1" % release.group(1) if release else "")
+
+
+def check_hardening(binary):
+    report = run("hardening-check", binary, ok=(0, 1))
+    print(report.strip())
+    for name in HARDENING:
+        check(re.search(r"^ %s: yes" % re.escape(name), report, re.M),
+              "hardening-check does not find %s in the binary" % name)
+
+
+def check_install_and_purge(deb, listing):
+    """apt installs the package with what it depends on, and purging it
+    leaves nothing of it behind."""
+    if installed_version("velmora") is not None:
+        print("velmora is installed on this machine already: not installing the package over it")
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo", "-n"]
+    if sudo and subprocess.run(sudo + ["true"], capture_output=True).returncode != 0:
+        print("not root, and sudo asks for a password: the package is not installed")
+        return
+    apt = sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=120", "-y", "-q", "--no-install-recommends"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    run(*apt, "install", os.path.abspath(deb), env=env)
+    try:
+        check(installed_version("velmora") is not None, "apt did not install the package")
+        check(os.access("/usr/bin/velmora", os.X_OK), "the installed package has no /usr/bin/velmora")
+    finally:
+        run(*apt, "purge", "velmora", env=env)
+    left = run("dpkg-query", "-W", "-f", "${db:Status-Abbrev}", "velmora", ok=(0, 1)).strip()
+    check(left in ("", "un"), "dpkg still knows velmora after the purge: %r" % left)
+    files = [line.split(None, 5)[5][1:] for line in listing.splitlines() if not line.startswith("d")]
+    remaining = [f for f in files if os.path.lexists(f)]
+    check(not remaining, "the purge left %s" % remaining)
+    print("apt installed the package and purged it: none of its %d files is left" % len(files))
+
+
+def check_deb(app_id, version):
     arch = run("dpkg", "--print-architecture").strip()
+    full = package_version(version)
     tmp = tempfile.mkdtemp(prefix="velmora-deb-")
     session = None
     try:
+        # The package as tools/package makes it, with dpkg-buildpackage: the
+        # fast tests run in it too.
         out = os.path.join(tmp, "out")
-        run("cpack", "-G", "DEB", "-B", out, "--config", os.path.join(build, "CPackConfig.cmake"))
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        name = "velmora_%s_%s.deb" % (version, arch)
-        check(debs == [name], "CPack made %s, not %s" % (debs, name))
+        run(os.path.join(HERE, "..", "..", "tools", "package"), out, timeout=900)
+        debs = sorted(f for f in os.listdir(out) if f.endswith(".deb"))
+        name = "velmora_%s_%s.deb" % (full, arch)
+        dbgsym = "velmora-dbgsym_%s_%s.deb" % (full, arch)
+        check(debs == sorted([name, dbgsym]), "dpkg-buildpackage made %s, not %s and %s" % (debs, name, dbgsym))
         deb = os.path.join(out, name)
-        print("built %s (%d bytes)" % (name, os.path.getsize(deb)))
+        print("built %s (%d bytes) and %s" % (name, os.path.getsize(deb), dbgsym))
 
-        # Debian's own review of a package: no error and no warning.
-        run("lintian", "--fail-on", "error,warning", deb)
-        print("lintian: no error, no warning")
+        # Debian's own review of the source and the packages: not a word,
+        # what is overridden having its reason in debian/.
+        changes = os.path.join(out, "velmora_%s_%s.changes" % (full, arch))
+        said = [line for line in run(*LINTIAN, changes, merge=True).splitlines()
+                if line != "running with root privileges is not recommended!"]
+        check(not said, "lintian says:\n" + "\n".join(said))
+        print("%s: no tag" % " ".join(LINTIAN))
 
         fields = dict(re.findall(r"^([\w-]+): (.*)$",
                                  run("dpkg-deb", "-f", deb, "Package", "Version", "Architecture",
                                      "Depends", "Maintainer"), re.M))
-        check(fields.get("Package") == "velmora" and fields.get("Version") == version
+        check(fields.get("Package") == "velmora" and fields.get("Version") == full
               and fields.get("Architecture") == arch, "the package's fields are %s" % fields)
         check(fields.get("Maintainer") and fields.get("Depends"),
               "the package names no maintainer or no dependency")
 
         # Its contents: the installed files under /usr, owned by root, with
-        # only the binary executable.
+        # only the binary executable and every folder rwxr-xr-x, whatever
+        # the umask of the build.
         listing = run("dpkg-deb", "-c", deb)
         regular = {}
         for line in listing.splitlines():
@@ -387,7 +452,10 @@ def check_deb(build, app_id, version):
             check(parts[1] == "root/root", "a file is owned by %s: %s" % (parts[1], line))
             if parts[0].startswith("-"):
                 regular[parts[5]] = parts[0]
-        check_same_files(set(regular), {"./usr/" + f for f in expected_files(app_id)}, name)
+            else:
+                check(parts[0] == "drwxr-xr-x", "a folder has the mode %s: %s" % (parts[0], line))
+        wanted = expected_files(app_id) | {"share/doc/velmora/changelog.Debian.gz"}
+        check_same_files(set(regular), {"./usr/" + f for f in wanted}, name)
         for path, mode in regular.items():
             want = "-rwxr-xr-x" if path == "./usr/bin/velmora" else "-rw-r--r--"
             check(mode == want, "%s has the mode %s" % (path, mode))
@@ -398,6 +466,14 @@ def check_deb(build, app_id, version):
         qt = check_depends(binary, fields["Depends"])
         print("Depends: %s" % fields["Depends"])
         print("it links %s; each comes from a declared dependency" % ", ".join(qt))
+        check_hardening(binary)
+
+        # The debug symbols are the binary's, by its build id.
+        build_id = re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "-n", binary)).group(1)
+        check(run("dpkg-deb", "-f", os.path.join(out, dbgsym), "Build-Ids").strip() == build_id,
+              "%s is not for the binary's build id %s" % (dbgsym, build_id))
+        check("./usr/lib/debug/.build-id/%s/%s.debug" % (build_id[:2], build_id[2:])
+              in run("dpkg-deb", "-c", os.path.join(out, dbgsym)), "%s holds no debug file" % dbgsym)
 
         # The packaged program runs on its own, away from the build tree.
         entry = os.path.join(root, "usr/share/applications", app_id + ".desktop")
@@ -413,9 +489,15 @@ def check_deb(build, app_id, version):
         print("and then its main window, with the same class and icon")
         session.key(main, "Escape")
         session.expect_exit("Escape on the main window")
+        # A distribution's build is no developer's: it prints no trace.
+        traced = re.findall(r"^.*\.(?:cpp|h)\(\d+\): .*$", session.program_output(), re.M)
+        check(not traced, "the packaged program prints the developer trace:\n" + "\n".join(traced))
+        print("and it prints no trace")
 
         check_wayland_app_id(binary, app_id, tmp)
         print("on Wayland its window's application id is %s" % app_id)
+
+        check_install_and_purge(deb, listing)
     except Failure:
         if session is not None:
             session.report_failure()
@@ -430,8 +512,8 @@ def main(argv):
     try:
         if len(argv) == 4 and argv[1] == "install":
             check_install(os.path.abspath(argv[2]), argv[3])
-        elif len(argv) == 5 and argv[1] == "deb":
-            check_deb(os.path.abspath(argv[2]), argv[3], argv[4])
+        elif len(argv) == 4 and argv[1] == "deb":
+            check_deb(argv[2], argv[3])
         else:
             print("\n".join(__doc__.strip().splitlines()[2:4]), file=sys.stderr)
             return 2

@@ -150,7 +150,7 @@ const char* const kNames[12] = {
 TEST_F(QtAccessibleTest, ThePictureHoldsTwelvePushButtonsWhereTheyArePainted) {
     RunMain([](CMyVelmoraDlg&, winsys::QtClientWidget* client) {
         const qreal dpr = client->devicePixelRatioF();
-        ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
+        ASSERT_EQ(dpr, double(VELMORA_TEST_SCALE));
         QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(client);
         ASSERT_NE(picture, nullptr);
         // A canvas, named for what it shows: no unnamed filler to wade through.

@@ -36,7 +36,7 @@ TEST_F(VELMORA_TEST_SUITE, PictureFillsTheClientAreaDevicePixelForDevicePixel) {
     RunModal(dlg, [](TestDlg& d) {
         winsys::QtClientWidget* client = d.Window().Client();
         const qreal dpr = client->devicePixelRatioF();
-        ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
+        ASSERT_EQ(dpr, double(VELMORA_TEST_SCALE));
         EXPECT_EQ(client->Scale(), dpr);
         // Laid out in logical pixels, whatever the screen; drawn in device pixels.
         EXPECT_EQ(client->size(), QSize(600, 400));
@@ -97,7 +97,7 @@ TEST_F(VELMORA_TEST_SUITE, EveryDevicePixelAtAButtonsEdgesPressesTheLogicalPixel
 TEST_F(VELMORA_TEST_SUITE, DefaultFontAtTheScaleHasTheScaledCell) {
     const int h1 = backend.DefaultFont(1.0).height;
     ASSERT_GT(h1, 0);
-    for (double s : {1.5, 2.0, std::stod(VELMORA_TEST_SCALE_FACTOR)})
+    for (double s : {1.5, 2.0, double(VELMORA_TEST_SCALE)})
         EXPECT_EQ(backend.DefaultFont(s).height, D(h1, s)) << "scale " << s;
 }
 
@@ -116,7 +116,7 @@ TEST_F(VELMORA_TEST_SUITE, AboutBoxIconIsTheImageOfTheDeviceSize) {
             }
         d.EndDialog(IDOK);
     });
-    ASSERT_EQ(dpr, std::stod(VELMORA_TEST_SCALE_FACTOR));
+    ASSERT_EQ(dpr, double(VELMORA_TEST_SCALE));
     const int size = int(std::lround(32 * dpr));
     const std::span<const unsigned char> file = res::IconPng(size);
     ASSERT_FALSE(file.empty()) << "the program has no icon image of " << size << " pixels";

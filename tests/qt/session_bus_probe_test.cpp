@@ -174,8 +174,10 @@ public:
                     break;
                 m_received.append(buffer, std::size_t(n));
             }
-            if (!reply.empty())
-                static_cast<void>(write(client, reply.data(), reply.size()));
+            // A client that has gone already leaves the test what it sent.
+            if (!reply.empty()) {
+                [[maybe_unused]] const ssize_t sent = write(client, reply.data(), reply.size());
+            }
             close(client);
         });
     }

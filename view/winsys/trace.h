@@ -1,6 +1,6 @@
-// Debug trace and assertions. In debug builds each writes one line
-// "file(line): text" to standard error and the program goes on; release
-// builds compile them away.
+// Debug trace and assertions. In builds with the trace (VELMORA_TRACE: the
+// Debug build type, or asked for) each writes one line "file(line): text" to
+// standard error and the program goes on; other builds compile them away.
 #pragma once
 
 #include <functional>
