@@ -85,6 +85,16 @@ void Stacked(Surface& s, int shift, Pixel a, Pixel b, bool background = true) {
                               k % 2 == 0 ? &a : &b);
 }
 
+// Every pixel the damage covers, as a mask over the picture.
+std::vector<bool> Covered(const Surface& s, const SurfaceDamage& damage) {
+    std::vector<bool> covered(std::size_t(s.width) * std::size_t(s.height), false);
+    for (const PixelRect& r : damage.Rects())
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                covered[std::size_t(y) * std::size_t(s.width) + std::size_t(x)] = true;
+    return covered;
+}
+
 struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -222,9 +232,9 @@ const std::vector<Case>& Cases() {
               }
           },
           [](Surface& s) { Background(s); }}},
-        // The presented figures are kept with their pixels' values, and each
-        // pixel of a figure not drawn as before is looked up among those near
-        // it: too many near, or too many pixels to keep, and it is damage.
+        // The figures now drawn are matched in order with the presented
+        // ones: many alike over one place, more than are looked ahead
+        // through, and figures that overdraw the picture several times.
         {"more presented figures over one place than are looked through",
          {[](Surface& s) { Stacked(s, 0, kRed, kWhite); },
           [](Surface& s) {
@@ -262,47 +272,32 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-// Each step also as a drawing context draws it, its figures open from
-// before the step to after it: the background drawn again then leaves the
-// solid figures' pixels pending until a figure covers, reads or meets them
-// or the context closes.
 TEST(SurfaceRecordTest, EveryStepLeavesThePictureOfAFullRedrawAndDamageCoversItsChanges) {
-    for (const bool context : {false, true}) {
-        for (const Case& c : Cases()) {
-            SCOPED_TRACE(std::string(c.name) + (context ? ", in a drawing context" : ""));
-            Surface kept, dropped;
-            kept.Resize(200, 100, kBlack);
-            dropped.Resize(200, 100, kBlack);
-            std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
-            kept.TakeDamage();
-            for (std::size_t i = 0; i < c.steps.size(); ++i) {
-                SCOPED_TRACE("step " + std::to_string(i));
-                if (context)
-                    kept.OpenFigures();
-                c.steps[i](kept);
-                if (context)
-                    kept.CloseFigures();
-                dropped.Row(0); // drops its record
-                c.steps[i](dropped);
-                ASSERT_EQ(kept.width, dropped.width);
-                ASSERT_TRUE(kept.pixels == dropped.pixels);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Surface kept, dropped;
+        kept.Resize(200, 100, kBlack);
+        dropped.Resize(200, 100, kBlack);
+        std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
+        kept.TakeDamage();
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            c.steps[i](kept);
+            dropped.Row(0); // drops its record
+            c.steps[i](dropped);
+            ASSERT_EQ(kept.width, dropped.width);
+            ASSERT_TRUE(kept.pixels == dropped.pixels);
 
-                const Surface& view = kept;
-                const SurfaceDamage damage = kept.TakeDamage();
-                std::vector<bool> covered(view.pixels.size(), false);
-                for (const PixelRect& r : damage.Rects())
-                    for (int y = r.top; y < r.bottom; ++y)
-                        for (int x = r.left; x < r.right; ++x)
-                            covered[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] =
-                                true;
-                if (presented.size() != view.pixels.size())
-                    EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
-                else
-                    for (std::size_t p = 0; p < presented.size(); ++p)
-                        ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
-                            << "pixel " << p << " changed outside the damage";
-                presented.assign(view.pixels.begin(), view.pixels.end());
-            }
+            const Surface& view = kept;
+            const SurfaceDamage damage = kept.TakeDamage();
+            const std::vector<bool> covered = Covered(view, damage);
+            if (presented.size() != view.pixels.size())
+                EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
+            else
+                for (std::size_t p = 0; p < presented.size(); ++p)
+                    ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
+                        << "pixel " << p << " changed outside the damage";
+            presented.assign(view.pixels.begin(), view.pixels.end());
         }
     }
 }
@@ -325,20 +320,6 @@ TEST(SurfaceRecordTest, DamageIsEmptyForAnUnchangedBackgroundAndWholeForANewOne)
         EXPECT_LE(r.right - r.left, 16) << "a vertical line is damage one block wide";
     Background(s, kBlue);
     EXPECT_TRUE(s.TakeDamage().whole);
-}
-
-} // namespace
-
-namespace {
-
-// Every pixel the damage covers, as a mask over the picture.
-std::vector<bool> Covered(const Surface& s, const SurfaceDamage& damage) {
-    std::vector<bool> covered(std::size_t(s.width) * std::size_t(s.height), false);
-    for (const PixelRect& r : damage.Rects())
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                covered[std::size_t(y) * std::size_t(s.width) + std::size_t(x)] = true;
-    return covered;
 }
 
 } // namespace

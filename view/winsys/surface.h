@@ -86,20 +86,11 @@ public:
     // The presented picture is lost (an expose): the next damage is whole.
     void DamageAll() { m_damageWhole = true; }
 
-    // A drawing context's figures, from its opening to its closing: a
-    // background drawn again in between may leave the solid figures' pixels
-    // for the figures that cover them again, and the last closing writes
-    // back what none covered. Until then the pixels are the figures' alone:
-    // nothing else reads or writes them.
-    void OpenFigures() { ++m_openFigures; }
-    void CloseFigures();
-
 private:
     friend class SurfaceDrawing;
 
     SurfaceRecord m_record; // describes the pixels while SurfaceDrawing::Holds
     bool m_damageWhole = true;
-    int m_openFigures = 0;
 };
 
 // An image with straight (not premultiplied) alpha, 0xAARRGGBB.

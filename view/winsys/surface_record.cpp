@@ -1,20 +1,11 @@
 #include "view/winsys/surface_record.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "view/winsys/surface.h"
 
 namespace winsys {
-
-namespace {
-
-Written Solid(const PixelBox& box) {
-    return {box, false, {}, true, {}, 0};
-}
-
-} // namespace
 
 void SurfaceRecord::FillRow(Pixel* row, int y, std::int64_t x0, std::int64_t x1) const {
     const Background& g = m_background;
@@ -36,7 +27,6 @@ void SurfaceRecord::Start(const Background& g, int width, int height) {
     m_height = height;
     m_figures.clear();
     m_run.clear();
-    m_pending.Reset(height);
     m_damageWhole = true;
 }
 
@@ -44,7 +34,7 @@ void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
     const Background& g = m_background;
     const PixelBox& b = w.box;
     const bool brushOnly = b.x0 >= g.x0 && b.x1 <= g.x1 && b.y0 >= g.y0 && b.y1 <= g.y1;
-    if (w.line) {
+    if (w.paint.kind == Paint::Kind::Line) {
         if (brushOnly)
             WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, auto, auto) { data[i] = g.brush; });
         else
@@ -71,51 +61,18 @@ void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
             FillBox(data, m_width, band, g.pen);
 }
 
-void SurfaceRecord::Restore(Pixel* data, bool defer) {
-    for (const Written& w : m_figures) {
-        if (!(defer && w.solid && !w.line && m_pending.Add(w.box)))
-            WriteBack(w, data);
-    }
+void SurfaceRecord::Restore(Pixel* data) {
+    for (const Written& w : m_figures)
+        WriteBack(w, data);
     m_figures.clear();
     m_run.clear();
-}
-
-void SurfaceRecord::Settle(const PixelBox& box, bool covers, Pixel* data) {
-    // What the figure's box takes of a pending box gets the background back
-    // unless the figure covers it; the rest stays pending, in up to four
-    // pieces, none of which the box touches.
-    for (std::uint64_t near = m_pending.Near(box.y0, box.y1); near != 0; near &= near - 1) {
-        const int slot = std::countr_zero(near);
-        const PixelBox p = m_pending[slot];
-        const PixelBox in{std::max(p.x0, box.x0), std::max(p.y0, box.y0), std::min(p.x1, box.x1),
-                          std::min(p.y1, box.y1)};
-        if (in.x0 >= in.x1 || in.y0 >= in.y1)
-            continue;
-        if (!covers)
-            WriteBack(Solid(in), data);
-        m_pending.Remove(slot);
-        const PixelBox pieces[4] = {{p.x0, p.y0, p.x1, in.y0},
-                                    {p.x0, in.y1, p.x1, p.y1},
-                                    {p.x0, in.y0, in.x0, in.y1},
-                                    {in.x1, in.y0, p.x1, in.y1}};
-        for (const PixelBox& piece : pieces)
-            if (piece.x0 < piece.x1 && piece.y0 < piece.y1 && !m_pending.Add(piece))
-                WriteBack(Solid(piece), data);
-    }
-}
-
-void SurfaceRecord::Settle(Pixel* data) {
-    for (std::uint64_t used = m_pending.Used(); used != 0; used &= used - 1)
-        WriteBack(Solid(m_pending[std::countr_zero(used)]), data);
-    m_pending.Clear();
 }
 
 bool SurfaceRecord::Same(const Written& now, const Written& then) const {
     // Equal figures' pixels are their box's or their steps', and each takes a
     // value that depends on the paint and on what lay under it alone.
     if (now.paint.kind == Paint::Kind::Image || !(now.paint == then.paint) ||
-        !(now.box == then.box) || now.line != then.line || now.solid != then.solid ||
-        (now.line && !(now.steps == then.steps)))
+        !(now.box == then.box) || !(now.steps == then.steps))
         return false;
     const auto run = m_run.begin() + now.runAt;
     const auto ran = m_presentedRun.begin() + then.runAt;
@@ -169,24 +126,21 @@ bool SurfaceRecord::TakeDamage(SurfaceDamage& out, bool whole, bool holds) {
     m_damageWhole = !holds;
     if (partial) {
         // The presented figures are matched in order with the ones now drawn:
-        // first the frame's unchanged start and end, then between them each
-        // figure now drawn with the next presented one that is the same, if
-        // one is near. A pixel that no unmatched figure's box holds has the
-        // same matched figures over it, in the same order, over the same
-        // background, and so its presented value.
+        // first the frame's unchanged end, then each figure before it with
+        // the next presented one that is the same, if one is near. A pixel
+        // that no unmatched figure's box holds has the same matched figures
+        // over it, in the same order, over the same background, and so its
+        // presented value.
         constexpr std::size_t kLookAhead = 32;
         const std::vector<Written>& was = m_presented;
         const std::vector<Written>& now = m_figures;
-        std::size_t head = 0;
-        while (head < was.size() && head < now.size() && Same(now[head], was[head]))
-            ++head;
         std::size_t wasEnd = was.size(), nowEnd = now.size();
-        while (wasEnd > head && nowEnd > head && Same(now[nowEnd - 1], was[wasEnd - 1])) {
+        while (wasEnd > 0 && nowEnd > 0 && Same(now[nowEnd - 1], was[wasEnd - 1])) {
             --wasEnd;
             --nowEnd;
         }
-        std::size_t next = head; // the first presented figure not yet matched or damaged
-        for (std::size_t i = head; i < nowEnd; ++i) {
+        std::size_t next = 0; // the first presented figure not yet matched or damaged
+        for (std::size_t i = 0; i < nowEnd; ++i) {
             std::size_t j = next;
             const std::size_t last = std::min(wasEnd, next + kLookAhead);
             while (j < last && !Same(now[i], was[j]))

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "view/winsys/pending_boxes.h"
 #include "view/winsys/pixel_box.h"
 #include "view/winsys/surface_pixels.h"
 
@@ -94,13 +93,10 @@ struct Paint {
 };
 
 // What one figure wrote: every pixel of `box`, or, for a line, its steps,
-// which `box` then bounds. A solid figure wrote every pixel of its box with
-// values of its own, whatever lay under them.
+// which `box` then bounds.
 struct Written {
     PixelBox box;
-    bool line = false;
-    LineSteps steps;
-    bool solid = false;
+    LineSteps steps; // a line's, else as made by default
     Paint paint;
     std::uint32_t runAt = 0; // a text's first character in the record's run
 };
@@ -122,10 +118,7 @@ public:
 
     bool On() const { return m_on; }
     // For pixels replaced or written from outside: nothing is left to write back.
-    void Stop() {
-        m_on = false;
-        m_pending.Clear();
-    }
+    void Stop() { m_on = false; }
     const Background& Drawn() const { return m_background; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -135,15 +128,10 @@ public:
 
     // Starts recording over a width x height picture just filled with `g`.
     void Start(const Background& g, int width, int height);
-    // A figure about to write into `data`, with a text's characters: first
-    // the pending boxes it touches get the background back, save those a
-    // solid figure covers whole. One figure too many settles everything and
-    // stops the record.
-    void Add(Written w, Pixel* data, std::u16string_view run = {}) {
-        if (!m_pending.Empty())
-            Settle(w.box, w.solid, data);
+    // A figure about to write, with a text's characters. One figure too
+    // many stops the record.
+    void Add(Written w, std::u16string_view run = {}) {
         if (m_figures.size() == kMaxFigures) {
-            Settle(data);
             Stop();
             return;
         }
@@ -153,18 +141,8 @@ public:
         m_figures.push_back(w);
     }
     // Writes the background back over every pixel added since Start or the
-    // last Restore, and the record of figures begins again. With `defer`, a
-    // solid figure's box is left pending instead: a frame drawn again draws
-    // the same box over it, and writing it twice would cost it twice.
-    void Restore(Pixel* data, bool defer);
-    // Before a figure reads the pixels of `box`: the pending boxes it
-    // touches get the background back.
-    void Settle(const PixelBox& box, Pixel* data) {
-        if (!m_pending.Empty())
-            Settle(box, false, data);
-    }
-    // Every pending box gets the background back, as a frame ends.
-    void Settle(Pixel* data);
+    // last Restore, and the record of figures begins again.
+    void Restore(Pixel* data);
 
     // For Surface::TakeDamage: false when what changed since the last call
     // is the whole picture (asked for by `whole`, or a new background since),
@@ -179,7 +157,6 @@ public:
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;
-    void Settle(const PixelBox& box, bool covers, Pixel* data);
     // Whether figure `now` of the current frame paints what figure `then`
     // of the presented one did.
     bool Same(const Written& now, const Written& then) const;
@@ -190,10 +167,6 @@ private:
     int m_height = 0;
     std::vector<Written> m_figures; // written since the background
     std::vector<char16_t> m_run;    // their texts' characters, one after another
-    // Solid figures' boxes not yet written back: each still holds what the
-    // figure drew there, and a figure over it, a read or the frame's end
-    // writes the background back first.
-    PendingBoxes m_pending;
     bool m_damageWhole = true;
 
     // The figures of the picture as last taken, over the same background,
