@@ -1,11 +1,9 @@
 #include "view/winsys/surface.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "view/winsys/blend.h"
 #include "view/winsys/device_scale.h"
