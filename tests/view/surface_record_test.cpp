@@ -316,8 +316,8 @@ TEST(SurfaceRecordTest, DamageIsEmptyForAnUnchangedBackgroundAndWholeForANewOne)
     winsys::DrawLine(s, 20, 10, 21, 90, kBlue);
     const SurfaceDamage line = s.TakeDamage();
     ASSERT_FALSE(line.whole);
-    for (const PixelRect& r : line.Rects())
-        EXPECT_LE(r.right - r.left, 16) << "a vertical line is damage one block wide";
+    ASSERT_EQ(line.count, 1);
+    EXPECT_EQ(line.rects[0], (PixelRect{20, 10, 22, 90})) << "a line's damage is its box";
     Background(s, kBlue);
     EXPECT_TRUE(s.TakeDamage().whole);
 }
