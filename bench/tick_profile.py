@@ -32,14 +32,14 @@ import whole_program  # noqa: E402
 PARTS = [
     ("waiting for the last put's completion", r"ShmPresenter::AwaitReaders|ShmDisplay::WaitFor"
      r"|ShmDisplay::Read"),
-    ("damage: the changed pixels found and joined", r"Surface::TakeDamage|CoalesceDamage"),
+    ("damage: the boxes of the figures not drawn as presented, joined", r"Surface::TakeDamage|CoalesceDamage"),
     ("put and flush", r"ShmPresenter::Put|ShmPresenter::Present|xcb_shm_put_image"),
     ("labels", r"winsys::DrawText|CDC::TextOut"),
     ("lines (axes and edges)", r"DrawThinLine|winsys::DrawLine|CDC::LineTo"),
     ("fill (the background): what the last frame wrote written back",
-     r"SurfaceDrawing::DrawBackground|Surface::CloseFigures"),
+     r"SurfaceDrawing::DrawBackground"),
     ("buttons", r"DrawRectangleWhole|CDC::Rectangle"),
-    ("the rest of the frame (pens, brushes, the focus mark)", r"CMyVelmoraDlg::OnPaint"),
+    ("the rest of the frame (pens, brushes, the focus mark)", r"\bPaintFrame\b|CMyVelmoraDlg::OnPaint"),
     ("the step: transform and projection", r"\bMoveX\b|\bProjectPoint\b"),
     ("the toolkit's X reader thread", r"\AQXcbEventQueue"),
     ("waking: the scheduler switching the thread in", r"\b(__schedule|finish_task_switch)\b"),

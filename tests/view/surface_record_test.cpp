@@ -85,6 +85,16 @@ void Stacked(Surface& s, int shift, Pixel a, Pixel b, bool background = true) {
                               k % 2 == 0 ? &a : &b);
 }
 
+// Every pixel the damage covers, as a mask over the picture.
+std::vector<bool> Covered(const Surface& s, const SurfaceDamage& damage) {
+    std::vector<bool> covered(std::size_t(s.width) * std::size_t(s.height), false);
+    for (const PixelRect& r : damage.Rects())
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                covered[std::size_t(y) * std::size_t(s.width) + std::size_t(x)] = true;
+    return covered;
+}
+
 struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -222,9 +232,9 @@ const std::vector<Case>& Cases() {
               }
           },
           [](Surface& s) { Background(s); }}},
-        // The presented figures are kept with their pixels' values, and each
-        // pixel of a figure not drawn as before is looked up among those near
-        // it: too many near, or too many pixels to keep, and it is damage.
+        // The figures now drawn are matched in order with the presented
+        // ones: many alike over one place, more than are looked ahead
+        // through, and figures that overdraw the picture several times.
         {"more presented figures over one place than are looked through",
          {[](Surface& s) { Stacked(s, 0, kRed, kWhite); },
           [](Surface& s) {
@@ -262,47 +272,32 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-// Each step also as a drawing context draws it, its figures open from
-// before the step to after it: the background drawn again then leaves the
-// solid figures' pixels pending until a figure covers, reads or meets them
-// or the context closes.
 TEST(SurfaceRecordTest, EveryStepLeavesThePictureOfAFullRedrawAndDamageCoversItsChanges) {
-    for (const bool context : {false, true}) {
-        for (const Case& c : Cases()) {
-            SCOPED_TRACE(std::string(c.name) + (context ? ", in a drawing context" : ""));
-            Surface kept, dropped;
-            kept.Resize(200, 100, kBlack);
-            dropped.Resize(200, 100, kBlack);
-            std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
-            kept.TakeDamage();
-            for (std::size_t i = 0; i < c.steps.size(); ++i) {
-                SCOPED_TRACE("step " + std::to_string(i));
-                if (context)
-                    kept.OpenFigures();
-                c.steps[i](kept);
-                if (context)
-                    kept.CloseFigures();
-                dropped.Row(0); // drops its record
-                c.steps[i](dropped);
-                ASSERT_EQ(kept.width, dropped.width);
-                ASSERT_TRUE(kept.pixels == dropped.pixels);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Surface kept, dropped;
+        kept.Resize(200, 100, kBlack);
+        dropped.Resize(200, 100, kBlack);
+        std::vector<Pixel> presented(kept.pixels.begin(), kept.pixels.end());
+        kept.TakeDamage();
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            c.steps[i](kept);
+            dropped.Row(0); // drops its record
+            c.steps[i](dropped);
+            ASSERT_EQ(kept.width, dropped.width);
+            ASSERT_TRUE(kept.pixels == dropped.pixels);
 
-                const Surface& view = kept;
-                const SurfaceDamage damage = kept.TakeDamage();
-                std::vector<bool> covered(view.pixels.size(), false);
-                for (const PixelRect& r : damage.Rects())
-                    for (int y = r.top; y < r.bottom; ++y)
-                        for (int x = r.left; x < r.right; ++x)
-                            covered[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] =
-                                true;
-                if (presented.size() != view.pixels.size())
-                    EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
-                else
-                    for (std::size_t p = 0; p < presented.size(); ++p)
-                        ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
-                            << "pixel " << p << " changed outside the damage";
-                presented.assign(view.pixels.begin(), view.pixels.end());
-            }
+            const Surface& view = kept;
+            const SurfaceDamage damage = kept.TakeDamage();
+            const std::vector<bool> covered = Covered(view, damage);
+            if (presented.size() != view.pixels.size())
+                EXPECT_TRUE(damage.whole) << "a new size is damage everywhere";
+            else
+                for (std::size_t p = 0; p < presented.size(); ++p)
+                    ASSERT_TRUE(covered[p] || presented[p] == view.pixels[p])
+                        << "pixel " << p << " changed outside the damage";
+            presented.assign(view.pixels.begin(), view.pixels.end());
         }
     }
 }
@@ -321,39 +316,32 @@ TEST(SurfaceRecordTest, DamageIsEmptyForAnUnchangedBackgroundAndWholeForANewOne)
     winsys::DrawLine(s, 20, 10, 21, 90, kBlue);
     const SurfaceDamage line = s.TakeDamage();
     ASSERT_FALSE(line.whole);
-    for (const PixelRect& r : line.Rects())
-        EXPECT_LE(r.right - r.left, 16) << "a vertical line is damage one block wide";
+    ASSERT_EQ(line.count, 1);
+    EXPECT_EQ(line.rects[0], (PixelRect{20, 10, 22, 90})) << "a line's damage is its box";
     Background(s, kBlue);
     EXPECT_TRUE(s.TakeDamage().whole);
 }
 
 } // namespace
 
-namespace {
-
-// Every pixel the damage covers, as a mask over the picture.
-std::vector<bool> Covered(const Surface& s, const SurfaceDamage& damage) {
-    std::vector<bool> covered(std::size_t(s.width) * std::size_t(s.height), false);
-    for (const PixelRect& r : damage.Rects())
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                covered[std::size_t(y) * std::size_t(s.width) + std::size_t(x)] = true;
-    return covered;
-}
-
-} // namespace
-
-// What was presented is compared with what is there now, so figures drawn
-// again as they were damage nothing, whatever the frames between, and the
-// damage stays inside the box around the pixels that did change.
-TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) {
+// The damage is the figures not drawn as they were presented: each row's
+// damage covers every pixel that changed and lies inside the boxes of the
+// figures it names as changed (none: no damage at all), whatever the frames
+// drawn between, and the same frame once more is no damage.
+TEST(SurfaceRecordTest, DamageIsTheBoxesOfTheFiguresNotDrawnAsPresented) {
     struct Row {
         const char* name;
-        Step presented; // drawn, then its damage taken
-        Step now;       // drawn after that, then its damage checked
-        bool changes;   // whether `now` changes any pixel
+        Step presented;                 // drawn, then its damage taken
+        Step now;                       // drawn after that, then its damage checked
+        std::vector<PixelRect> changed; // the changed figures' boxes, old and new
+        bool repeats = true;            // drawn once more, the same as now
     };
     const auto line = [](Surface& s) { winsys::DrawLine(s, 20, 10, 120, 70, kBlue); };
+    const auto across = [](Surface& s) { winsys::DrawLine(s, 10, 60, 150, 20, kWhite); };
+    const auto square = [](Surface& s, int x, Pixel inside) {
+        winsys::DrawRectangle(s, CRect(x, 30, x + 20, 50), &kBlue, &inside);
+    };
+    const PixelRect lineBox{20, 10, 121, 71}, acrossBox{10, 20, 151, 61};
     const Step figures = [](Surface& s) {
         Background(s);
         Figures(s, 2);
@@ -368,83 +356,115 @@ TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) 
              Background(s);
              line(s);
          },
-         false},
-        {"the same figures, after a frame without them that was not presented", figures,
+         {}},
+        // Of the figures only the image, whose pixels are not kept, is new.
+        {"the same figures and text, after a frame without them that was not presented",
+         [&](Surface& s) {
+             figures(s);
+             Text(s, 50, 40);
+         },
          [&](Surface& s) {
              Background(s);
              Background(s);
              Figures(s, 2);
+             Text(s, 50, 40);
          },
+         {{196, 98, 200, 100}},
          false},
-        {"a line in the background's own colour", [](Surface& s) { Background(s); },
-         [](Surface& s) {
+        {"a new line, in the background's own colour",
+         [](Surface& s) { Background(s); },
+         [&](Surface& s) {
              Background(s);
-             winsys::DrawLine(s, 20, 10, 120, 70, kWhite);
+             across(s);
          },
-         false},
-        // Each figure now comes one place later than it was presented, so
-        // its pixels are compared with the presented figures over them.
-        {"the same line, after an unseen line across it",
+         {acrossBox}},
+        {"the same line, after a new one across it",
          [&](Surface& s) {
              Background(s);
              line(s);
          },
          [&](Surface& s) {
              Background(s);
-             winsys::DrawLine(s, 10, 60, 150, 20, kWhite);
+             across(s);
              line(s);
          },
-         false},
-        {"the same rectangle, after an unseen line across it",
-         [](Surface& s) {
+         {acrossBox}},
+        {"a line gone from between two that stay",
+         [&](Surface& s) {
              Background(s);
-             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+             square(s, 40, kRed);
+             line(s);
+             across(s);
          },
-         [](Surface& s) {
+         [&](Surface& s) {
              Background(s);
-             winsys::DrawLine(s, 30, 60, 70, 20, kWhite);
-             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+             square(s, 40, kRed);
+             across(s);
          },
-         false},
-        {"the focus mark drawn twice", [](Surface& s) { Background(s); },
-         [](Surface& s) {
-             Background(s);
-             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
-             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
-         },
-         false},
-        {"a line gone",
+         {lineBox}},
+        {"two crossing lines drawn in the other order",
          [&](Surface& s) {
              Background(s);
              line(s);
+             winsys::DrawLine(s, 10, 60, 150, 20, kRed);
          },
-         [](Surface& s) { Background(s); }, true},
-        {"a line moved by a pixel",
          [&](Surface& s) {
              Background(s);
+             winsys::DrawLine(s, 10, 60, 150, 20, kRed);
              line(s);
          },
-         [](Surface& s) {
+         {lineBox, acrossBox}},
+        {"a rectangle moved under a line drawn after it",
+         [&](Surface& s) {
              Background(s);
-             winsys::DrawLine(s, 21, 10, 121, 70, kBlue);
+             square(s, 40, kRed);
+             line(s);
          },
-         true},
+         [&](Surface& s) {
+             Background(s);
+             square(s, 45, kRed);
+             line(s);
+         },
+         {{40, 30, 65, 50}}},
         {"the same rectangle in another colour",
+         [&](Surface& s) {
+             Background(s);
+             square(s, 40, kRed);
+         },
+         [&](Surface& s) {
+             Background(s);
+             square(s, 40, kBlack);
+         },
+         {{40, 30, 60, 50}}},
+        {"a text with one character changed",
          [](Surface& s) {
              Background(s);
-             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kRed);
+             Text(s, 50, 40);
          },
          [](Surface& s) {
              Background(s);
-             winsys::DrawRectangle(s, CRect(40, 30, 60, 50), &kBlue, &kBlack);
+             winsys::DrawText(s, TestFont(), 50, 40, u"AB D", kBlue, false, kWhite);
          },
-         true},
-        {"the figures moved, others the same", figures,
+         {{49, 41, 74, 50}}},
+        {"the focus mark drawn twice",
+         [](Surface& s) { Background(s); },
          [](Surface& s) {
              Background(s);
-             Figures(s, 3);
+             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
+             winsys::DrawFocusRectangle(s, CRect(30, 20, 90, 60));
          },
-         true},
+         {{30, 20, 90, 60}}},
+        {"an image drawn again",
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawBitmap(s, 100, 50, Bitmap{4, 4, std::vector<Pixel>(16, 0x80FF0000u)});
+         },
+         [](Surface& s) {
+             Background(s);
+             winsys::DrawBitmap(s, 100, 50, Bitmap{4, 4, std::vector<Pixel>(16, 0x80FF0000u)});
+         },
+         {{100, 50, 104, 54}},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -459,28 +479,24 @@ TEST(SurfaceRecordTest, DamageIsOnlyThePixelsThatDifferFromThePresentedPicture) 
         const SurfaceDamage damage = s.TakeDamage();
         ASSERT_FALSE(damage.whole);
         const std::vector<bool> covered = Covered(view, damage);
-        PixelRect changed{view.width, view.height, 0, 0};
+        std::vector<bool> changed(covered.size(), false);
+        for (const PixelRect& r : row.changed)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    changed[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] = true;
         for (std::size_t p = 0; p < before.size(); ++p) {
             const int x = int(p % std::size_t(view.width)), y = int(p / std::size_t(view.width));
-            if (before[p] == view.pixels[p])
-                continue;
-            ASSERT_TRUE(covered[p]) << "pixel " << x << "," << y << " changed outside the damage";
-            changed = {std::min(changed.left, x), std::min(changed.top, y),
-                       std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
+            ASSERT_TRUE(covered[p] || before[p] == view.pixels[p])
+                << "pixel " << x << "," << y << " changed outside the damage";
+            ASSERT_TRUE(!covered[p] || changed[p])
+                << "damage at " << x << "," << y << " outside the changed figures' boxes";
         }
-        EXPECT_EQ(changed.left < changed.right, row.changes);
-        if (!row.changes) {
+        if (row.changed.empty())
             EXPECT_EQ(damage.count, 0);
-            continue;
-        }
-        for (const PixelRect& r : damage.Rects())
-            EXPECT_TRUE(r.left >= changed.left && r.top >= changed.top &&
-                        r.right <= changed.right && r.bottom <= changed.bottom)
-                << "damage " << r.left << "," << r.top << " - " << r.right << "," << r.bottom
-                << " outside the changed pixels' box";
-        // And the next damage is empty: what was presented is now this picture.
+        else
+            EXPECT_GT(damage.count, 0);
         row.now(s);
-        EXPECT_EQ(s.TakeDamage().count, 0) << "the same frame once more";
+        EXPECT_EQ(s.TakeDamage().count == 0, row.repeats) << "the same frame once more";
     }
 }
 

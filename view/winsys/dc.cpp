@@ -22,20 +22,9 @@ CDC::CDC(CWnd* wnd)
       m_font(&winsys::CurrentBackend().DefaultFont(m_surface->scale)),
       m_stockPen(PS_SOLID, 1, RGB(0, 0, 0)), m_stockBrush(RGB(255, 255, 255)), m_pen(&m_stockPen),
       m_brush(&m_stockBrush), m_penPixel(m_stockPen.PixelValue()),
-      m_brushPixel(m_stockBrush.PixelValue()) {
-    m_surface->OpenFigures();
-}
+      m_brushPixel(m_stockBrush.PixelValue()) {}
 
-CDC::~CDC() {
-    CloseFigures();
-}
-
-void CDC::CloseFigures() {
-    if (m_figuresOpen) {
-        m_figuresOpen = false;
-        m_surface->CloseFigures();
-    }
-}
+CDC::~CDC() = default;
 
 CPen* CDC::SelectObject(CPen* pen) {
     CPen* previous = m_pen;
@@ -120,7 +109,6 @@ void CDC::DrawFocusRect(const CRect* rect) {
 CClientDC::CClientDC(CWnd* wnd) : CDC(wnd) {}
 
 CClientDC::~CClientDC() {
-    CloseFigures();
     m_wnd->Present();
 }
 
@@ -129,6 +117,5 @@ CPaintDC::CPaintDC(CWnd* wnd) : CDC(wnd) {
 }
 
 CPaintDC::~CPaintDC() {
-    CloseFigures();
     m_wnd->Present();
 }

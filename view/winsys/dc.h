@@ -65,14 +65,11 @@ public:
 
 protected:
     explicit CDC(CWnd* wnd);
-    // The context's figures are done: the surface's pixels are the picture.
-    void CloseFigures();
 
     CWnd* m_wnd;
 
 private:
     winsys::Surface* m_surface;
-    bool m_figuresOpen = true;
     const winsys::Font* m_font;
     CPen m_stockPen;     // black, solid, width 1
     CBrush m_stockBrush; // white

@@ -1,11 +1,9 @@
 #include "view/winsys/raster/surface.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "view/winsys/raster/blend.h"
 #include "view/winsys/raster/device_scale.h"
@@ -92,33 +90,22 @@ public:
             s.m_record.Stop();
     }
 
-    // Every pending box written back, as the figures close.
-    void Settle() {
-        if (m_s.m_record.On())
-            m_s.m_record.Settle(m_data);
-    }
-    // Before a figure reads [x0, x1) x [y0, y1), which it marks later.
-    void Settle(i64 x0, i64 y0, i64 x1, i64 y1) {
-        if (m_s.m_record.On())
-            m_s.m_record.Settle({int(x0), int(y0), int(x1), int(y1)}, m_data);
-    }
-
     i64 Width() const { return m_width; }
     i64 Height() const { return m_height; }
     Pixel* Data() { return m_data; }
     Pixel* Row(i64 y) { return m_data + y * m_width; }
 
     // Columns [x0, x1) of rows [y0, y1), all inside the surface and non-empty,
-    // marked before the figure writes them; `solid` when it writes each of
-    // them whatever lies under it.
-    void Mark(i64 x0, i64 y0, i64 x1, i64 y1, bool solid) {
+    // marked before the figure writes them with `paint` (a text's characters
+    // in `run`).
+    void Mark(i64 x0, i64 y0, i64 x1, i64 y1, const Paint& paint, std::u16string_view run = {}) {
         if (m_s.m_record.On())
-            m_s.m_record.Add({{int(x0), int(y0), int(x1), int(y1)}, false, {}, solid}, m_data);
+            m_s.m_record.Add({{int(x0), int(y0), int(x1), int(y1)}, {}, paint, 0}, run);
     }
     // A thin line's steps, `box` their bounds, before it writes them.
-    void MarkLine(const PixelBox& box, const LineSteps& steps) {
+    void MarkLine(const PixelBox& box, const LineSteps& steps, Pixel color) {
         if (m_s.m_record.On())
-            m_s.m_record.Add({box, true, steps, false}, m_data);
+            m_s.m_record.Add({box, steps, {Paint::Kind::Line, color}, 0});
     }
 
     // True when the record describes these pixels.
@@ -154,11 +141,12 @@ bool Clip(const SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom)
     return left < right && top < bottom;
 }
 
-// Clips as Clip does and records what is left as drawn, `solid` as Mark takes it.
-bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom, bool solid) {
+// Clips as Clip does and records what is left as drawn with `paint`.
+bool ClipAndMark(SurfaceDrawing& d, i64& left, i64& top, i64& right, i64& bottom,
+                 const Paint& paint) {
     if (!Clip(d, left, top, right, bottom))
         return false;
-    d.Mark(left, top, right, bottom, solid);
+    d.Mark(left, top, right, bottom, paint);
     return true;
 }
 
@@ -171,7 +159,7 @@ void FillUnmarked(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, P
 }
 
 void Fill(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom, Pixel color) {
-    if (ClipAndMark(d, left, top, right, bottom, true))
+    if (ClipAndMark(d, left, top, right, bottom, {Paint::Kind::Fill, color}))
         FillUnmarked(d, left, top, right, bottom, color);
 }
 
@@ -190,17 +178,12 @@ void Surface::ResizeLogical(int w, int h, double s, Pixel fill) {
     Resize(int(DeviceOf(std::max(w, 0), scale)), int(DeviceOf(std::max(h, 0), scale)), fill);
 }
 
-void Surface::CloseFigures() {
-    if (m_openFigures > 0 && --m_openFigures == 0)
-        SurfaceDrawing(*this).Settle();
-}
-
 SurfaceDamage Surface::TakeDamage() {
     SurfaceDamage out;
     const bool holds = SurfaceDrawing::Holds(*this);
     const bool asked = m_damageWhole || !holds;
     m_damageWhole = false;
-    if (m_record.TakeDamage(out, asked, holds ? std::as_const(pixels).data() : nullptr))
+    if (m_record.TakeDamage(out, asked, holds))
         return out;
     out.whole = true;
     if (width > 0 && height > 0)
@@ -242,8 +225,15 @@ void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, const To
     // outline alone records its four sides.
     if (brush) {
         i64 x0 = D(l), y0 = D(t), x1 = D(rt), y1 = D(b);
-        if (!ClipAndMark(d, x0, y0, x1, y1, true))
+        if (!Clip(d, x0, y0, x1, y1))
             return;
+        // Its pixels: the brush's inside the outline's, the pen's around it.
+        Paint paint{Paint::Kind::Framed, *pen, *brush};
+        const i64 i0 = std::clamp(D(l + 1), x0, x1), i1 = std::clamp(D(rt - 1), i0, x1);
+        const i64 j0 = std::clamp(D(t + 1), y0, y1), j1 = std::clamp(D(b - 1), j0, y1);
+        if (i0 < i1 && j0 < j1)
+            paint.inner = {int(i0), int(j0), int(i1), int(j1)};
+        d.Mark(x0, y0, x1, y1, paint);
         FillUnmarked(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
     }
     const auto side = brush ? FillUnmarked : Fill;
@@ -277,7 +267,7 @@ bool SurfaceDrawing::DrawBackground(i64 l, i64 t, i64 r, i64 b, i64 il, i64 it, 
 
     SurfaceRecord& record = m_s.m_record;
     if (record.On() && g == record.Drawn()) {
-        record.Restore(m_data, m_s.m_openFigures > 0);
+        record.Restore(m_data);
         return true;
     }
     record.Start(g, m_s.width, m_s.height);
@@ -306,7 +296,7 @@ namespace {
 
 // Inverts the pixels of [left, right) x [top, bottom) whose x + y is even.
 void InvertDotted(SurfaceDrawing& d, i64 left, i64 top, i64 right, i64 bottom) {
-    if (!ClipAndMark(d, left, top, right, bottom, false))
+    if (!ClipAndMark(d, left, top, right, bottom, {Paint::Kind::Invert}))
         return;
     for (i64 y = top; y < bottom; ++y) {
         Pixel* row = d.Row(y);
@@ -417,11 +407,11 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
                        int(std::max<i64>(steps.y, yEnd)) + 1};
     if (dn == 0) {
         // Across or down: its pixels are its box.
-        d.Mark(box.x0, box.y0, box.x1, box.y1, true);
+        d.Mark(box.x0, box.y0, box.x1, box.y1, {Paint::Kind::Fill, color});
         FillBox(d.Data(), d.Width(), box, color);
         return;
     }
-    d.MarkLine(box, steps);
+    d.MarkLine(box, steps, color);
     Pixel* data = d.Data();
     WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
 }
@@ -517,8 +507,6 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
         top = std::min(top, gy + r0);
         right = std::max(right, gx + c1);
         bottom = std::max(bottom, gy + r1);
-        // The glyph blends over what lies under it.
-        d.Settle(gx + c0, gy + r0, gx + c1, gy + r1);
         const bool whole = c0 == 0 && r0 == 0 && c1 == g.width && r1 == g.height;
         if (whole && CopyOverSolid(d, font, std::size_t(&g - font.glyphs.data()), gx, gy, color))
             continue;
@@ -528,8 +516,13 @@ void DrawText(Surface& s, const Font& font, LONG x, LONG y, std::u16string_view 
             BlendRow(dst, cov, std::size_t(c1 - c0), color);
         }
     }
-    if (left < right)
-        d.Mark(left, top, right, bottom, false);
+    if (left < right) {
+        Paint paint{Paint::Kind::Text, color};
+        paint.font = &font;
+        paint.x = cellX;
+        paint.y = cellY;
+        d.Mark(left, top, right, bottom, paint, text);
+    }
 }
 
 void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
@@ -545,7 +538,7 @@ void DrawBitmap(Surface& s, LONG logicalX, LONG logicalY, const Bitmap& image) {
     if (c0 >= c1 || r0 >= r1)
         return;
     SurfaceDrawing d(s);
-    d.Mark(x + c0, y + r0, x + c1, y + r1, false);
+    d.Mark(x + c0, y + r0, x + c1, y + r1, {Paint::Kind::Image});
     for (i64 row = r0; row < r1; ++row) {
         const Pixel* src = image.pixels.data() + row * image.width + c0;
         Pixel* dst = d.Row(y + row) + (x + c0);

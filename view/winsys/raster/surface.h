@@ -34,7 +34,7 @@ struct PixelRect {
 };
 
 // The pixels that may differ from the picture last presented: a few
-// rectangles, disjoint, or the whole surface.
+// rectangles, which may overlap, or the whole surface.
 struct SurfaceDamage {
     static constexpr int kMaxRects = 64;
     bool whole = false;
@@ -71,13 +71,13 @@ public:
 
     // For the backend as it presents: what changed since the last call, and
     // from then on nothing. The whole surface when the record was dropped or
-    // a new background drawn since, or after DamageAll. Else the pixels the
-    // figures wrote whose values differ from the last call's, which the
-    // record keeps for the figures' pixels: figures drawn again as they were
-    // are no damage, and a frame that changes nothing is none.
+    // a new background drawn since, or after DamageAll. Else the boxes of
+    // the figures that changed: a figure drawn again as it was presented is
+    // no damage, and a changed, new or gone one damages its old box and its
+    // new one.
     SurfaceDamage TakeDamage();
     // For a backend that shows the whole picture each time: as TakeDamage
-    // from then on, without comparing or keeping anything, and the next
+    // from then on, without keeping the figures presented, and the next
     // damage taken is whole.
     void ForgetDamage() {
         m_damageWhole = false;
@@ -86,20 +86,11 @@ public:
     // The presented picture is lost (an expose): the next damage is whole.
     void DamageAll() { m_damageWhole = true; }
 
-    // A drawing context's figures, from its opening to its closing: a
-    // background drawn again in between may leave the solid figures' pixels
-    // for the figures that cover them again, and the last closing writes
-    // back what none covered. Until then the pixels are the figures' alone:
-    // nothing else reads or writes them.
-    void OpenFigures() { ++m_openFigures; }
-    void CloseFigures();
-
 private:
     friend class SurfaceDrawing;
 
     SurfaceRecord m_record; // describes the pixels while SurfaceDrawing::Holds
     bool m_damageWhole = true;
-    int m_openFigures = 0;
 };
 
 // An image with straight (not premultiplied) alpha, 0xAARRGGBB.

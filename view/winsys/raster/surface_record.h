@@ -1,15 +1,16 @@
 // A surface's record of its background and of every pixel the figures wrote
 // over it since, figure by figure: the same background drawn again writes
 // back exactly those pixels, so a frame that redraws everything costs what it
-// draws, not the picture's area.
+// draws, not the picture's area. Each figure also keeps what it painted, so
+// that the damage is the figures not drawn as they were presented.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "view/winsys/raster/pending_boxes.h"
 #include "view/winsys/raster/pixel_box.h"
 #include "view/winsys/raster/surface_pixels.h"
 
@@ -70,15 +71,34 @@ inline void FillBox(Pixel* data, std::ptrdiff_t width, const PixelBox& b, Pixel 
         std::fill_n(p, n, color);
 }
 
+// What a figure painted, as far as its pixels depend on it: a figure with
+// the same box, steps and paint as another, drawn over the same pixels,
+// leaves the same values. An image's pixels are not kept, so an image is
+// never the same as one drawn before.
+struct Paint {
+    enum class Kind : std::uint8_t { Image, Fill, Framed, Line, Invert, Text };
+    Paint() = default;
+    Paint(Kind k, Pixel c = 0, Pixel in = 0) : kind(k), color(c), inside(in) {}
+
+    Kind kind = Kind::Image;
+    Pixel color = 0;  // a fill's, a line's, a text's; a framed rectangle's pen
+    Pixel inside = 0; // a framed rectangle's brush
+    PixelBox inner;   // a framed rectangle's inside, within its box; empty as all zero
+    // A text's font (the same while it lives), its cell's device position and
+    // how many characters it has in the record's run.
+    const void* font = nullptr;
+    std::int64_t x = 0, y = 0;
+    std::uint32_t runLength = 0;
+    friend bool operator==(const Paint&, const Paint&) = default;
+};
+
 // What one figure wrote: every pixel of `box`, or, for a line, its steps,
-// which `box` then bounds. A solid figure wrote every pixel of its box with
-// values of its own, whatever lay under them.
+// which `box` then bounds.
 struct Written {
     PixelBox box;
-    bool line = false;
-    LineSteps steps;
-    bool solid = false;
-    friend bool operator==(const Written&, const Written&) = default;
+    LineSteps steps; // a line's, else as made by default
+    Paint paint;
+    std::uint32_t runAt = 0; // a text's first character in the record's run
 };
 
 class SurfaceRecord {
@@ -92,17 +112,13 @@ public:
         friend bool operator==(const Background&, const Background&) = default;
     };
 
-    // Past this many figures since the background the record is dropped, and
-    // past this many since the last damage taken the damage is whole; either
-    // way the cost of a frame stays bounded by its figures.
+    // Past this many figures since the background the record is dropped, so
+    // that the cost of a frame stays bounded by its figures.
     static constexpr std::size_t kMaxFigures = 1024;
 
     bool On() const { return m_on; }
     // For pixels replaced or written from outside: nothing is left to write back.
-    void Stop() {
-        m_on = false;
-        m_pending.Clear();
-    }
+    void Stop() { m_on = false; }
     const Background& Drawn() const { return m_background; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -112,87 +128,51 @@ public:
 
     // Starts recording over a width x height picture just filled with `g`.
     void Start(const Background& g, int width, int height);
-    // A figure about to write into `data`: first the pending boxes it
-    // touches get the background back, save those a solid figure covers
-    // whole. One figure too many settles everything and stops the record.
-    void Add(const Written& w, Pixel* data) {
-        if (!m_pending.Empty())
-            Settle(w.box, w.solid, data);
+    // A figure about to write, with a text's characters. One figure too
+    // many stops the record.
+    void Add(Written w, std::u16string_view run = {}) {
         if (m_figures.size() == kMaxFigures) {
-            Settle(data);
             Stop();
-        } else {
-            m_figures.push_back(w);
+            return;
         }
+        w.runAt = std::uint32_t(m_run.size());
+        w.paint.runLength = std::uint32_t(run.size());
+        m_run.insert(m_run.end(), run.begin(), run.end());
+        m_figures.push_back(w);
     }
     // Writes the background back over every pixel added since Start or the
-    // last Restore; they count as damage. With `defer`, a solid figure's box
-    // is left pending instead: a frame drawn again draws the same box over
-    // it, and writing it twice would cost it twice.
-    void Restore(Pixel* data, bool defer);
-    // Before a figure reads the pixels of `box`: the pending boxes it
-    // touches get the background back.
-    void Settle(const PixelBox& box, Pixel* data) {
-        if (!m_pending.Empty())
-            Settle(box, false, data);
-    }
-    // Every pending box gets the background back, as a frame ends.
-    void Settle(Pixel* data);
+    // last Restore, and the record of figures begins again.
+    void Restore(Pixel* data);
 
     // For Surface::TakeDamage: false when what changed since the last call
-    // is the whole picture (asked for by `whole`, a new background, or too
-    // many figures to list), else in `out` the pixels that differ from the
-    // ones presented, among those written back since then and those written
-    // over the background now. `data` is the picture to be presented, or
-    // null when the record does not describe it (then `whole` is set).
-    bool TakeDamage(SurfaceDamage& out, bool whole, const Pixel* data);
+    // is the whole picture (asked for by `whole`, or a new background since),
+    // else in `out` the boxes of the figures not drawn as they were then: a
+    // figure drawn again as presented is no damage, and a changed, new or
+    // gone one damages its box. `holds` says whether the record describes
+    // the picture to be presented; when it does not, nothing is kept.
+    bool TakeDamage(SurfaceDamage& out, bool whole, bool holds);
     // For Surface::ForgetDamage: nothing kept to compare with, and the next
     // damage whole.
     void ForgetDamage();
 
 private:
     void WriteBack(const Written& w, Pixel* data) const;
-    void Settle(const PixelBox& box, bool covers, Pixel* data);
-    // Mark pixels of `w` as changed, widening `changed` (empty when x0 >=
-    // x1) around them: all of them, or those that differ from `then`, the
-    // values as presented of a figure with the same pixels.
-    void MarkAll(const Written& w, PixelBox& changed);
-    void MarkChanged(const Written& w, const Pixel* data, const Pixel* then, PixelBox& changed);
-    // Marks the pixels of `w` that differ from the presented picture, its
-    // values at them gathered from the background and the presented figures
-    // whose boxes meet w's.
-    void MarkAgainstPresented(const Written& w, const Pixel* data, PixelBox& changed);
-    // Keeps the figures now drawn and their pixels' values as presented.
-    void Present(const Pixel* data);
+    // Whether figure `now` of the current frame paints what figure `then`
+    // of the presented one did.
+    bool Same(const Written& now, const Written& then) const;
 
     bool m_on = false;
     Background m_background;
     int m_width = 0;
     int m_height = 0;
-    std::vector<Written> m_figures;   // written since the background
-    std::vector<Written> m_rewritten; // written back since the last damage taken
-    // Solid figures' boxes not yet written back: each still holds what the
-    // figure drew there, and a figure over it, a read or the frame's end
-    // writes the background back first.
-    PendingBoxes m_pending;
+    std::vector<Written> m_figures; // written since the background
+    std::vector<char16_t> m_run;    // their texts' characters, one after another
     bool m_damageWhole = true;
 
-    // The figures of the picture as last taken, and their pixels' values
-    // then, figure after figure (m_presentedAt[i] is the first of figure i).
-    // Not kept when the record did not hold then, or the figures overdrew
-    // more than the picture's size.
-    std::vector<Written> m_presentedFigures;
-    std::vector<std::size_t> m_presentedAt;
-    std::vector<Pixel> m_values;
-    bool m_kept = false; // else any pixel may differ from the presented one
-
-    // Scratch for MarkAgainstPresented: the presented values at a figure's
-    // pixels, and a line's pixel indices.
-    std::vector<Pixel> m_scratch;
-    std::vector<std::ptrdiff_t> m_stepAt;
-    // Scratch for TakeDamage: per row, bit b for columns [b << shift, (b + 1) << shift).
-    int m_blockShift = 0;
-    std::vector<std::uint64_t> m_blocks;
+    // The figures of the picture as last taken, over the same background,
+    // while m_damageWhole is false.
+    std::vector<Written> m_presented;
+    std::vector<char16_t> m_presentedRun;
 };
 
 } // namespace winsys
