@@ -22,7 +22,8 @@ from fractions import Fraction
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
 from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleTwo, AtScaleTwoWithoutTheToolkitsSharedMemory,
-                                 AtXftDpi144, OverTcp, Session, OnTwoMonitors, OnTwoMonitorsWithSmallFiles,
+                                 AtXftDpi144, OverTcp, Session, OnTwoMonitors, OnTwoMonitorsPlacingUnderThePointer,
+                                 OnTwoMonitorsWithSmallFiles,
                                  WithoutSharedMemory, WithoutTheToolkitsSharedMemory, on_screen)
 from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession
 
@@ -35,6 +36,7 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-1366x768-at-1.5": on_screen(1366, 768, Fraction(3, 2)),
              "x11-800x600-at-1.5": on_screen(800, 600, Fraction(3, 2)), "x11-two-monitors": OnTwoMonitors,
              "x11-two-monitors-small-files": OnTwoMonitorsWithSmallFiles,
+             "x11-two-monitors-under-pointer": OnTwoMonitorsPlacingUnderThePointer,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
@@ -45,6 +47,7 @@ for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mits
 TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
+TOOLS["x11-two-monitors-under-pointer"] = TOOLS["x11-two-monitors"]
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 
 

@@ -58,6 +58,9 @@ class Session(Screen, Input, AccessibilityBus):
     # trace says it (a regular expression); None where it is presented from
     # shared memory.
     FALLBACK = None
+    # Where openbox puts a new window, by its setting of that name; None
+    # keeps the system's setting (the primary monitor).
+    PLACE_ON_MONITOR = None
 
     def __init__(self, binary, name, window_manager=False):
         self.binary = binary
@@ -111,8 +114,18 @@ class Session(Screen, Input, AccessibilityBus):
 
     def start_window_manager(self):
         self.wm_log = log_file(os.path.join(self.tmp, "openbox.log"))
-        env = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
-                   XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        config = os.path.join(self.tmp, "config")
+        env = dict(self.env, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        if self.PLACE_ON_MONITOR is not None:
+            # The system's settings, but for the monitor new windows go to.
+            with open(OPENBOX_SETTINGS) as f:
+                text = f.read()
+            text, n = re.subn(r"<monitor>\w+</monitor>", "<monitor>%s</monitor>" % self.PLACE_ON_MONITOR,
+                              text, count=1)
+            check(n == 1, "%s names no monitor to place windows on" % OPENBOX_SETTINGS)
+            os.makedirs(os.path.join(config, "openbox"))
+            with open(os.path.join(config, "openbox", "rc.xml"), "w") as f:
+                f.write(text)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
@@ -392,6 +405,7 @@ class OnTwoMonitors(Session):
     SCREEN = (3000, 1200)
     # name: (left, top, scale); the left one keeps the server's output.
     MONITORS = {"LEFT": (0, 0, 1), "RIGHT": (1000, 0, 2)}
+    MONITOR_SIZES = {"LEFT": (1000, 1200), "RIGHT": (2000, 1200)}
     APP_ENV = {"QT_SCREEN_SCALE_FACTORS": "LEFT=1;RIGHT=2"}
 
     def start_server(self):
@@ -404,6 +418,13 @@ class OnTwoMonitors(Session):
         name = max((m for m, (left, _, _) in self.MONITORS.items() if left <= x), key=lambda m: self.MONITORS[m][0])
         self.SCALE = self.MONITORS[name][2]
         return name
+
+
+class OnTwoMonitorsPlacingUnderThePointer(OnTwoMonitors):
+    """Two monitors, openbox placing a new window on the one that holds the
+    pointer, as desktops do."""
+
+    PLACE_ON_MONITOR = "Mouse"
 
 
 class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
@@ -420,6 +441,9 @@ class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
         # A file grown past the limit fails with EFBIG instead of ending the program.
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
+
+# openbox's settings as the system installs them.
+OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
 
 # How the toolkit and the program's own presenter report an X error.
 X_ERROR = re.compile(r"XCB error|refused a request")

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +52,36 @@ QString AppName() {
 }
 
 constexpr int kIconSize = 32;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#define VELMORA_QT_REPORTS_SCALE_CHANGES 1
+#else
+#define VELMORA_QT_REPORTS_SCALE_CHANGES 0
+#endif
+
+#if VELMORA_QT_REPORTS_SCALE_CHANGES
+// Calls back, queued, when the scale of a window's screen changes while the
+// window stays on it, as the desktop's scale setting does. The toolkit
+// reports it from 6.6 on; before, the window keeps the scale it had.
+class ScaleChangeWatch : public QObject {
+public:
+    ScaleChangeWatch(QWindow& window, QObject& context, std::function<void()> changed)
+        : QObject(&window), m_context(context), m_changed(std::move(changed)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DevicePixelRatioChange)
+            QMetaObject::invokeMethod(&m_context, m_changed, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QObject& m_context;
+    std::function<void()> m_changed;
+};
+#endif
 
 // A window icon of every image of one or more icons, each at its own size.
 // The images of an icon still undecoded are decoded from the program's
@@ -144,6 +176,14 @@ QtNativeWindow::QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const D
     if (!m_appWindow)
         m_widget->setWindowModality(Qt::ApplicationModal);
 
+    // Made on the screen it is likely to open on, so that its sizes and its
+    // picture are those of that screen's scale from the start: a box on its
+    // owner's, any other window on the one the user works on.
+    if (owner != nullptr && owner->Widget() != nullptr)
+        m_widget->setScreen(owner->Widget()->screen());
+    else
+        StartOnPointersScreen(*m_widget);
+
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
     // A window without controls shows its surface, in a way chosen as the
@@ -193,6 +233,14 @@ void QtNativeWindow::MakeWindow() {
                 FollowScale();
         },
         Qt::QueuedConnection);
+#if VELMORA_QT_REPORTS_SCALE_CHANGES
+    // A change of scale on the same screen is followed as a move to a screen
+    // of that scale is.
+    new ScaleChangeWatch(*handle, *m_widget, [this, widget = m_widget.data()] {
+        if (widget->Target() != nullptr)
+            FollowScale();
+    });
+#endif
     if (!m_owner.isNull()) {
         // Owned, not a child: disabling the owner must leave this window alone.
         m_owner->winId();
@@ -261,6 +309,8 @@ void QtNativeWindow::FollowScale() {
     const QSize fixed = m_widget->minimumSize();
     if (!fixed.isEmpty() && fixed == m_widget->maximumSize() && m_widget->size() != fixed)
         m_widget->resize(fixed);
+    for (IconControl& icon : m_icons)
+        ShowIcon(icon);
     const double scale = ClampScale(m_widget->devicePixelRatioF());
     if (scale == m_surface.scale)
         return;
@@ -276,6 +326,22 @@ void QtNativeWindow::FollowScale() {
     m_wnd.Invalidate();
 }
 
+void QtNativeWindow::ShowIcon(IconControl& control) {
+    // Drawn from an image of the icon's size in device pixels at the
+    // window's scale, which the label then shows pixel for pixel; again
+    // whenever that scale changes.
+    const qreal scale = m_widget->devicePixelRatioF();
+    if (control.scale == scale)
+        return;
+    control.scale = scale;
+    const int device = int(std::lround(kIconSize * scale));
+    if (QImage image = ToImage(*control.icon, device); !image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(qreal(device) / kIconSize);
+        control.label->setPixmap(pixmap);
+    }
+}
+
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
     for (const DialogControl& control : tmpl.controls) {
         const QRect area(units.X(control.x), units.Y(control.y), units.X(control.cx),
@@ -286,15 +352,9 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // rectangle says, so the image is never squeezed.
             auto* label = new QLabel(m_client);
             label->setGeometry(area.x(), area.y(), kIconSize, kIconSize);
-            // Drawn from an image of the icon's size in device pixels, which
-            // the label then shows pixel for pixel.
             if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
-                const int device = int(std::lround(kIconSize * m_widget->devicePixelRatioF()));
-                if (QImage image = ToImage(*icon, device); !image.isNull()) {
-                    QPixmap pixmap = QPixmap::fromImage(image);
-                    pixmap.setDevicePixelRatio(qreal(device) / kIconSize);
-                    label->setPixmap(pixmap);
-                }
+                m_icons.push_back({label, icon});
+                ShowIcon(m_icons.back());
             }
             break;
         }
