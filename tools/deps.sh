@@ -41,10 +41,12 @@ VELMORA_PACKAGE_PACKAGES=(dpkg-dev file)
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
 # The end-to-end runs use weston on Wayland, and openbox where a window must
 # be minimised and restored, or made full screen with wmctrl, on X11; xrdb
-# sets the X resources' Xft.dpi, as desktops do for their scale.
+# sets the X resources' Xft.dpi, as desktops do for their scale, and
+# xsettingsd gives Xft/DPI through XSETTINGS and changes it while the program
+# runs, as a desktop's settings daemon does.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian weston qt6-wayland
-    openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi)
+    openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi xsettingsd)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;

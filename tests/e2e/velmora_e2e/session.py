@@ -390,6 +390,45 @@ class AtXftDpi144(Session):
         check(done.returncode == 0, "xrdb -merge failed: %s" % done.stderr.decode(errors="replace"))
 
 
+class WithSettingsDaemon(Session):
+    """The program on a desktop whose settings daemon gives the screen's
+    Xft/DPI through XSETTINGS, as desktops do, and changes it as a user's
+    scale setting does: the toolkit takes its scale from it, at 96 dpi a
+    scale of 1, and follows a change from 6.6 on."""
+
+    DPI = 96
+
+    def start_server(self):
+        Session.start_server(self)
+        self.settings = os.path.join(self.tmp, "xsettingsd.conf")
+        self.write_settings(self.DPI)
+        self.settings_log = log_file(os.path.join(self.tmp, "xsettingsd.log"))
+        self.settings_daemon = subprocess.Popen(
+            ["xsettingsd", "--config", self.settings], env=self.env, stdout=self.settings_log,
+            stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+        def serving():
+            check(self.settings_daemon.poll() is None,
+                  "xsettingsd ended at start: " + self.read_log(self.settings_log))
+            return "Took ownership of selection" in self.read_log(self.settings_log)
+
+        deadline_loop(15, "xsettingsd to serve the settings", serving)
+
+    def write_settings(self, dpi):
+        # In 1024ths of a dot per inch, as the specification counts them.
+        with open(self.settings, "w") as f:
+            f.write("Xft/DPI %d\n" % (dpi * 1024))
+
+    def set_dpi(self, dpi):
+        """Changes the desktop's Xft/DPI: the daemon reads its file again on SIGHUP."""
+        self.write_settings(dpi)
+        self.settings_daemon.send_signal(signal.SIGHUP)
+
+    def stop(self):
+        kill_all(getattr(self, "settings_daemon", None))
+        Session.stop(self)
+
+
 def on_screen(width, height, scale=1):
     """Sessions on a screen of the size, which the toolkit is told to scale by
     QT_SCREEN_SCALE_FACTORS unless the scale is 1."""

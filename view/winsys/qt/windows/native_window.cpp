@@ -307,8 +307,16 @@ void QtNativeWindow::FollowScale() {
     // of another scale, and the toolkit then takes it for a new logical size:
     // the window takes its own back.
     const QSize fixed = m_widget->minimumSize();
-    if (!fixed.isEmpty() && fixed == m_widget->maximumSize() && m_widget->size() != fixed)
-        m_widget->resize(fixed);
+    if (!fixed.isEmpty() && fixed == m_widget->maximumSize()) {
+        if (m_widget->size() != fixed)
+            m_widget->resize(fixed);
+        // As the scale of its screen changes under it, the widget keeps its
+        // logical size and the window its device size: the window is asked
+        // for its size at the new scale.
+        if (QWindow* handle = m_widget->windowHandle();
+            handle != nullptr && handle->size() != fixed)
+            handle->resize(fixed);
+    }
     for (IconControl& icon : m_icons)
         ShowIcon(icon);
     const double scale = ClampScale(m_widget->devicePixelRatioF());
