@@ -46,16 +46,17 @@ VELMORA_PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper file xz-utils appst
 # (a private D-Bus session, the accessibility bus and Python's AT-SPI client).
 # The end-to-end runs use weston on Wayland, and openbox where a window must
 # be minimised and restored, or made full screen with wmctrl, on X11; xrdb
-# sets the X resources' Xft.dpi, as desktops do for their scale. The
-# translated runs take the toolkit's own translations, and make their
-# locales from the source definitions with localedef; the install check
-# composes the AppStream catalog, which reads the scalable icon through
-# gdk-pixbuf's SVG loader (librsvg2-common), and reviews the manual page with
-# mandoc.
+# sets the X resources' Xft.dpi, as desktops do for their scale, and
+# xsettingsd gives Xft/DPI through XSETTINGS and changes it while the program
+# runs, as a desktop's settings daemon does. The translated runs take the
+# toolkit's own translations, and make their locales from the source
+# definitions with localedef; the install check composes the AppStream
+# catalog, which reads the scalable icon through gdk-pixbuf's SVG loader
+# (librsvg2-common), and reviews the manual page with mandoc.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian devscripts
     weston qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales
-    mandoc librsvg2-common)
+    mandoc librsvg2-common xsettingsd)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;

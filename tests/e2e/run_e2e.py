@@ -21,9 +21,11 @@ from fractions import Fraction
 
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
-from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleTwo, AtScaleTwoWithoutTheToolkitsSharedMemory,
-                                 AtXftDpi144, OverTcp, Session, OnTwoMonitors, OnTwoMonitorsWithSmallFiles,
-                                 WithoutSharedMemory, WithoutTheToolkitsSharedMemory, on_screen)
+from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleTwo,
+                                 AtScaleTwoWithoutTheToolkitsSharedMemory, AtXftDpi144, OverTcp, Session,
+                                 OnTwoMonitors, OnTwoMonitorsPlacingUnderThePointer, OnTwoMonitorsWithSmallFiles,
+                                 WithSettingsDaemon, WithoutSharedMemory, WithoutTheToolkitsSharedMemory,
+                                 on_screen)
 from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
@@ -35,6 +37,8 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-1366x768-at-1.5": on_screen(1366, 768, Fraction(3, 2)),
              "x11-800x600-at-1.5": on_screen(800, 600, Fraction(3, 2)), "x11-two-monitors": OnTwoMonitors,
              "x11-two-monitors-small-files": OnTwoMonitorsWithSmallFiles,
+             "x11-two-monitors-under-pointer": OnTwoMonitorsPlacingUnderThePointer,
+             "x11-with-xsettings": WithSettingsDaemon,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf,
              "x11-in-ar-eg": InArabic}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
@@ -47,6 +51,8 @@ TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 TOOLS["x11-in-ar-eg"] = TOOLS["x11"] + ("localedef", "convert")
 TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
+TOOLS["x11-two-monitors-under-pointer"] = TOOLS["x11-two-monitors"]
+TOOLS["x11-with-xsettings"] = TOOLS["x11"] + ("xsettingsd",)
 WINDOW_MANAGER_TOOLS = ("openbox", "xprop", "wmctrl")
 
 

@@ -58,6 +58,9 @@ class Session(Screen, Input, AccessibilityBus):
     # trace says it (a regular expression); None where it is presented from
     # shared memory.
     FALLBACK = None
+    # Where openbox puts a new window, by its setting of that name; None
+    # keeps the system's setting (the primary monitor).
+    PLACE_ON_MONITOR = None
 
     def __init__(self, binary, name, window_manager=False):
         self.binary = binary
@@ -116,8 +119,18 @@ class Session(Screen, Input, AccessibilityBus):
 
     def start_window_manager(self):
         self.wm_log = log_file(os.path.join(self.tmp, "openbox.log"))
-        env = dict(self.env, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
-                   XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        config = os.path.join(self.tmp, "config")
+        env = dict(self.env, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+        if self.PLACE_ON_MONITOR is not None:
+            # The system's settings, but for the monitor new windows go to.
+            with open(OPENBOX_SETTINGS) as f:
+                text = f.read()
+            text, n = re.subn(r"<monitor>\w+</monitor>", "<monitor>%s</monitor>" % self.PLACE_ON_MONITOR,
+                              text, count=1)
+            check(n == 1, "%s names no monitor to place windows on" % OPENBOX_SETTINGS)
+            os.makedirs(os.path.join(config, "openbox"))
+            with open(os.path.join(config, "openbox", "rc.xml"), "w") as f:
+                f.write(text)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=self.wm_log,
                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
@@ -399,6 +412,45 @@ class InArabic(Session):
         self.app_env.update(LANG=self.LOCALE, LOCPATH=locales)
 
 
+class WithSettingsDaemon(Session):
+    """The program on a desktop whose settings daemon gives the screen's
+    Xft/DPI through XSETTINGS, as desktops do, and changes it as a user's
+    scale setting does: the toolkit takes its scale from it, at 96 dpi a
+    scale of 1, and follows a change from 6.6 on."""
+
+    DPI = 96
+
+    def start_server(self):
+        Session.start_server(self)
+        self.settings = os.path.join(self.tmp, "xsettingsd.conf")
+        self.write_settings(self.DPI)
+        self.settings_log = log_file(os.path.join(self.tmp, "xsettingsd.log"))
+        self.settings_daemon = subprocess.Popen(
+            ["xsettingsd", "--config", self.settings], env=self.env, stdout=self.settings_log,
+            stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+        def serving():
+            check(self.settings_daemon.poll() is None,
+                  "xsettingsd ended at start: " + self.read_log(self.settings_log))
+            return "Took ownership of selection" in self.read_log(self.settings_log)
+
+        deadline_loop(15, "xsettingsd to serve the settings", serving)
+
+    def write_settings(self, dpi):
+        # In 1024ths of a dot per inch, as the specification counts them.
+        with open(self.settings, "w") as f:
+            f.write("Xft/DPI %d\n" % (dpi * 1024))
+
+    def set_dpi(self, dpi):
+        """Changes the desktop's Xft/DPI: the daemon reads its file again on SIGHUP."""
+        self.write_settings(dpi)
+        self.settings_daemon.send_signal(signal.SIGHUP)
+
+    def stop(self):
+        kill_all(getattr(self, "settings_daemon", None))
+        Session.stop(self)
+
+
 def on_screen(width, height, scale=1):
     """Sessions on a screen of the size, which the toolkit is told to scale by
     QT_SCREEN_SCALE_FACTORS unless the scale is 1."""
@@ -414,6 +466,7 @@ class OnTwoMonitors(Session):
     SCREEN = (3000, 1200)
     # name: (left, top, scale); the left one keeps the server's output.
     MONITORS = {"LEFT": (0, 0, 1), "RIGHT": (1000, 0, 2)}
+    MONITOR_SIZES = {"LEFT": (1000, 1200), "RIGHT": (2000, 1200)}
     APP_ENV = {"QT_SCREEN_SCALE_FACTORS": "LEFT=1;RIGHT=2"}
 
     def start_server(self):
@@ -426,6 +479,13 @@ class OnTwoMonitors(Session):
         name = max((m for m, (left, _, _) in self.MONITORS.items() if left <= x), key=lambda m: self.MONITORS[m][0])
         self.SCALE = self.MONITORS[name][2]
         return name
+
+
+class OnTwoMonitorsPlacingUnderThePointer(OnTwoMonitors):
+    """Two monitors, openbox placing a new window on the one that holds the
+    pointer, as desktops do."""
+
+    PLACE_ON_MONITOR = "Mouse"
 
 
 class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
@@ -442,6 +502,9 @@ class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
         # A file grown past the limit fails with EFBIG instead of ending the program.
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
+
+# openbox's settings as the system installs them.
+OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
 
 # How the toolkit and the program's own presenter report an X error.
 X_ERROR = re.compile(r"XCB error|refused a request")

@@ -1,18 +1,25 @@
 """The program on two monitors of one X screen at scales 1 and 2, under a
 window manager: the main window moved from one to the other and back keeps
 its logical size, its picture fills it at the monitor's scale, and a press
-on a button's device pixels moves the cube as that button does. Where no
+on a button's device pixels moves the cube as that button does; the About
+box shows the icon's image for the scale of the monitor it is on. Where no
 segment of the picture's size at 2 is to be had, the toolkit paints it from
-the move on, and the trace says why once."""
+the move on, and the trace says why once. Copies started with the pointer on
+one monitor or the other open their windows there."""
 
+import os
 import re
+import sys
 import time
 
-from ..checks import check, deadline_loop
+from ..checks import Failure, check, deadline_loop, steady
 from ..frames import check_frame_at_scale
 from ..layout import BUTTONS, PICTURE_H, PICTURE_W, TICK
 from ..pixels import device, find_picture, logical_view
+from ..processes import E2E_DIR
 from ..scene import move_x, move_y, only, steps_shown
+from .about_box import close_about, open_about
+from .placement import frame
 from .present import check_presenter
 
 
@@ -71,6 +78,55 @@ def move_to(s, main, name):
                              lambda: find_picture(s.screen(), scale))
 
 
+ICONS = os.path.join(E2E_DIR, "..", "..", "res", "icons")
+
+
+def icon_image(s, size):
+    """The program's icon image of the size: its pixels, as (x, y, rgb), where
+    it is opaque, and so shown as it is over any background."""
+    raw = s.run("convert", os.path.join(ICONS, "velmora-%d.png" % size), "-depth", "8", "rgba:-").stdout
+    return [(i % size, i // size, raw[4 * i : 4 * i + 3]) for i in range(size * size) if raw[4 * i + 3] == 255]
+
+
+def shows_icon(s, window, size):
+    """Whether the window shows the icon's own image of the size, pixel for
+    pixel, rather than another image enlarged or reduced to it."""
+    x, y, w, h = s.geometry(window)
+    shot = s.screen().crop(x, y, w, h)
+    opaque = icon_image(s, size)
+    # Anchored on the opaque pixel whose colour the window shows least.
+    counts = {}
+    for i in range(0, len(shot.rgb), 3):
+        counts[shot.rgb[i : i + 3]] = counts.get(shot.rgb[i : i + 3], 0) + 1
+    ax, ay, colour = min(opaque, key=lambda p: counts.get(p[2], 0))
+    for i in range(0, len(shot.rgb), 3):
+        if shot.rgb[i : i + 3] != colour:
+            continue
+        left, top = (i // 3) % w - ax, (i // 3) // w - ay
+        if 0 <= left <= w - size and 0 <= top <= h - size and all(
+                shot.pixel(left + px, top + py) == tuple(rgb) for px, py, rgb in opaque):
+            return True
+    return False
+
+
+def check_about_icon(s, main, where):
+    """The About box opened over the main window, on the monitor at scale 2,
+    shows the icon's 64-pixel image; moved to the monitor at 1, its 32-pixel one."""
+    about = open_about(s, main)
+    for name in (where, next(m for m in s.MONITORS if m != where)):
+        left, top, scale = s.MONITORS[name]
+        if name != where:
+            s.xdotool("windowmove", about, str(left + 50), str(top + 50))
+            deadline_loop(10, "the About box on %s" % name,
+                          lambda: s.monitor_at(*s.geometry(about)[:2]) == name)
+        size = int(32 * scale)
+        deadline_loop(10, "the About box on %s at scale %s to show the icon's %d-pixel image"
+                      % (name, scale, size), lambda: shows_icon(s, about, size))
+        print("the About box on %s shows the icon's %d-pixel image" % (name, size))
+    close_about(s, about)
+    s.monitor_at(*s.geometry(main)[:2])
+
+
 def scenario_monitors(s):
     s.start_app()
     main = s.dismiss_hint(s.hint_box())
@@ -91,9 +147,80 @@ def scenario_monitors(s):
             said = re.findall(r"the toolkit paints the window's picture: .*", s.program_output())
             check(not said, "at the start on %s: %s" % (where, said))
         check_fills(s, main, where)
+        if s.SCALE == 2:
+            check_about_icon(s, main, where)
         press_edge(s, main, button, transform, step, history, where)
     why = check_presenter(s)
     print("the picture %s" % ("presented from shared memory throughout" if why is None
                               else "painted by the toolkit from the move on: " + why))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
+
+
+def monitor_holding(s, rect, what):
+    """The monitor that wholly holds the rectangle, (x, y, width, height)."""
+    x, y, w, h = rect
+    for name, (left, top, _) in s.MONITORS.items():
+        width = s.MONITOR_SIZES[name][0]
+        if left <= x and x + w <= left + width and top <= y and y + h <= top + s.MONITOR_SIZES[name][1]:
+            return name
+    raise Failure("%s at %s lies on no one monitor" % (what, rect))
+
+
+def check_opens_on(s, copy, window, name, what):
+    """The window, its frame under a window manager, wholly on the monitor;
+    with no window manager, centred on it to a logical pixel of rounding."""
+    rect = frame(copy, window) if s.window_manager else copy.geometry(window)
+    on = monitor_holding(s, rect, what)
+    check(on == name, "%s opened on %s at %s, not on %s, which holds the pointer" % (what, on, rect, name))
+    if not s.window_manager:
+        # To a logical pixel, which is two device pixels at 2.
+        left, top, scale = s.MONITORS[name]
+        width, height = s.MONITOR_SIZES[name]
+        x, y, w, h = rect
+        slack = 2 * scale
+        check(abs(2 * x + w - (2 * left + width)) <= slack and abs(2 * y + h - (2 * top + height)) <= slack,
+              "%s at %s is not centred on %s" % (what, rect, name))
+    print("%s: at %s on %s" % (what, rect, name))
+    return rect
+
+
+def scenario_pointer_monitor(s):
+    """Copies started with the pointer on one monitor, then the other: each
+    opens its hint box and its main window there. With no window manager the
+    program centres them on that monitor; openbox, told to place new windows
+    under the pointer, places them by its own policy, and a copy's main window
+    opened beside another's on the same monitor does not cover it exactly."""
+    order = ("RIGHT", "LEFT", "LEFT") if s.window_manager else ("RIGHT", "LEFT")
+    copies, mains = [], []
+    try:
+        for i, name in enumerate(order):
+            left, top, _ = s.MONITORS[name]
+            width, height = s.MONITOR_SIZES[name]
+            s.move_pointer(left + width // 2, top + height // 2)
+            copy = s if i == 0 else type(s)(s.binary, s.name)
+            if i:
+                copy.env, copy.app_env, copy.window_manager = s.env, s.app_env, s.window_manager
+            copies.append(copy)
+            copy.start_app()
+            hint = deadline_loop(30, "the hint box of copy %d" % (i + 1), lambda: copy.windows("^Velmora$"))[0]
+            check_opens_on(s, copy, hint, name, "copy %d's hint box" % (i + 1))
+            copy.key(hint, "Return")
+            main = deadline_loop(15, "the main window of copy %d" % (i + 1), copy.big_window)
+            # Settled: it may grow as it takes the scale of the monitor it opened on.
+            steady(lambda: copy.geometry(main), "copy %d's main window" % (i + 1))
+            rect = check_opens_on(s, copy, main, name, "copy %d's main window" % (i + 1))
+            for j, (other, other_rect) in enumerate(mains):
+                check(rect != other_rect, "copies %d and %d's main windows are at %s, on top of each other"
+                      % (j + 1, i + 1, rect))
+            mains.append((main, rect))
+        for copy, (main, _) in zip(reversed(copies), reversed(mains)):
+            copy.key(main, "Escape")
+            copy.expect_exit("Escape on a copy's main window")
+    except Failure:
+        for i, copy in enumerate(copies[1:]):
+            print("--- copy %d's output ---\n%s" % (i + 2, copy.program_output()), file=sys.stderr)
+        raise
+    finally:
+        for copy in copies[1:]:
+            copy.close()

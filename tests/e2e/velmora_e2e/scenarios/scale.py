@@ -1,12 +1,15 @@
 """The program on a scaled screen: the picture fills the client area at the
-device resolution, and a press lands where it is seen."""
+device resolution, and a press lands where it is seen; also where the scale
+changes while the program runs."""
 
 import time
 
 from ..checks import check, deadline_loop
 from ..frames import check_frame_at_scale
 from ..layout import BUTTONS, PICTURE_H, PICTURE_W, TICK
-from ..pixels import changed_area, device
+from ..pixels import changed_area, device, find_picture
+from ..scene import move_x, move_y
+from .monitors import check_fills, press_edge
 
 
 def hold_device(s, dx, dy):
@@ -63,3 +66,37 @@ def scenario_scale(s):
           "only those inside moved the cube" % (columns, rows))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
+
+
+def scenario_scale_change(s):
+    """The desktop's scale changed while the program runs, the window staying
+    on its monitor, as a user's setting does (Xft/DPI from 96 to 192): the
+    main window keeps its logical size, its picture fills it at the new
+    scale, and a press on a button's device pixels moves the cube as that
+    button does."""
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    # In the screen's top-left corner, where it has room to grow to twice its size.
+    s.xdotool("windowmove", main, "20", "20")
+    deadline_loop(10, "the main window to move", lambda: s.geometry(main)[:2] == (20, 20))
+    s.origin = deadline_loop(10, "the picture at scale 1", lambda: find_picture(s.screen(), 1))
+    s.move_pointer(*s.point_outside(main))
+    history = []
+    for scale, button, transform, step in ((1, 1, move_x, 10), (2, 2, move_y, -10)):
+        if scale != s.SCALE:
+            _, _, w, h = s.geometry(main)
+            size = (device(w / s.SCALE, scale), device(h / s.SCALE, scale))
+            s.set_dpi(96 * scale)
+            s.SCALE = scale
+            deadline_loop(10, "the main window to take %dx%d device pixels at scale %s" % (size + (scale,)),
+                          lambda: s.geometry(main)[2:] == size)
+            s.origin = deadline_loop(10, "the picture at scale %s" % scale,
+                                     lambda: find_picture(s.screen(), scale))
+        picture = s.steady_picture()
+        if not history:
+            check_frame_at_scale(picture, scale)
+        check_fills(s, main, "the screen")
+        press_edge(s, main, button, transform, step, history, "the screen")
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+

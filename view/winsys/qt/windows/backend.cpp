@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -46,10 +47,32 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
+        if (event->spontaneous()) {
+            QMessageBox::showEvent(event);
+            return;
+        }
+        // Taken as moved while the dialog shows, so that it does not centre
+        // itself on the way: a move of a window shown asks the window
+        // manager for that place, and where it places the box, it must not.
+        const bool moved = testAttribute(Qt::WA_Moved);
+        setAttribute(Qt::WA_Moved);
         QMessageBox::showEvent(event);
-        if (!event->spontaneous())
-            PlaceOnScreen(*this);
+        setAttribute(Qt::WA_Moved, moved);
+        PlaceOnScreen(*this);
+        // The platform keeps a window's device size as it goes to a monitor
+        // of another scale, which the toolkit then takes for its logical
+        // size: the box is laid out again at the scale. Queued, as the
+        // toolkit hands the window its new geometry after the signal.
+        if (QWindow* handle = windowHandle(); handle != nullptr && !m_followsScreen) {
+            m_followsScreen = true;
+            connect(
+                handle, &QWindow::screenChanged, this, [this] { adjustSize(); },
+                Qt::QueuedConnection);
+        }
     }
+
+private:
+    bool m_followsScreen = false;
 };
 
 } // namespace
@@ -116,6 +139,8 @@ int QtBackend::MessageBox(NativeWindow* owner, std::u16string_view text,
         parent = window->Widget();
     // Held by a guard: the owner may go while the box runs, and take the box with it.
     QPointer<QMessageBox> box = new PlacedMessageBox(parent);
+    if (parent == nullptr)
+        StartOnPointersScreen(*box);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(Translated(caption));
     box->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +53,36 @@ QString AppName() {
 }
 
 constexpr int kIconSize = 32;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#define VELMORA_QT_REPORTS_SCALE_CHANGES 1
+#else
+#define VELMORA_QT_REPORTS_SCALE_CHANGES 0
+#endif
+
+#if VELMORA_QT_REPORTS_SCALE_CHANGES
+// Calls back, queued, when the scale of a window's screen changes while the
+// window stays on it, as the desktop's scale setting does. The toolkit
+// reports it from 6.6 on; before, the window keeps the scale it had.
+class ScaleChangeWatch : public QObject {
+public:
+    ScaleChangeWatch(QWindow& window, QObject& context, std::function<void()> changed)
+        : QObject(&window), m_context(context), m_changed(std::move(changed)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DevicePixelRatioChange)
+            QMetaObject::invokeMethod(&m_context, m_changed, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QObject& m_context;
+    std::function<void()> m_changed;
+};
+#endif
 
 // A window icon of every image of one or more icons, each at its own size.
 // The images of an icon still undecoded are decoded from the program's
@@ -145,6 +177,14 @@ QtNativeWindow::QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const D
     if (!m_appWindow)
         m_widget->setWindowModality(Qt::ApplicationModal);
 
+    // Made on the screen it is likely to open on, so that its sizes and its
+    // picture are those of that screen's scale from the start: a box on its
+    // owner's, any other window on the one the user works on.
+    if (owner != nullptr && owner->Widget() != nullptr)
+        m_widget->setScreen(owner->Widget()->screen());
+    else
+        StartOnPointersScreen(*m_widget);
+
     m_clientSize = QSize(tmpl.clientWidth > 0 ? tmpl.clientWidth : units.X(tmpl.cx),
                          tmpl.clientHeight > 0 ? tmpl.clientHeight : units.Y(tmpl.cy));
     // A window without controls shows its surface, in a way chosen as the
@@ -199,6 +239,14 @@ void QtNativeWindow::MakeWindow() {
                 FollowScale();
         },
         Qt::QueuedConnection);
+#if VELMORA_QT_REPORTS_SCALE_CHANGES
+    // A change of scale on the same screen is followed as a move to a screen
+    // of that scale is.
+    new ScaleChangeWatch(*handle, *m_widget, [this, widget = m_widget.data()] {
+        if (widget->Target() != nullptr)
+            FollowScale();
+    });
+#endif
     if (!m_owner.isNull()) {
         // Owned, not a child: disabling the owner must leave this window alone.
         m_owner->winId();
@@ -265,8 +313,18 @@ void QtNativeWindow::FollowScale() {
     // of another scale, and the toolkit then takes it for a new logical size:
     // the window takes its own back.
     const QSize fixed = m_widget->minimumSize();
-    if (!fixed.isEmpty() && fixed == m_widget->maximumSize() && m_widget->size() != fixed)
-        m_widget->resize(fixed);
+    if (!fixed.isEmpty() && fixed == m_widget->maximumSize()) {
+        if (m_widget->size() != fixed)
+            m_widget->resize(fixed);
+        // As the scale of its screen changes under it, the widget keeps its
+        // logical size and the window its device size: the window is asked
+        // for its size at the new scale.
+        if (QWindow* handle = m_widget->windowHandle();
+            handle != nullptr && handle->size() != fixed)
+            handle->resize(fixed);
+    }
+    for (IconControl& icon : m_icons)
+        ShowIcon(icon);
     const double scale = ClampScale(m_widget->devicePixelRatioF());
     if (scale == m_surface.scale)
         return;
@@ -280,6 +338,22 @@ void QtNativeWindow::FollowScale() {
         m_client->update();
     }
     m_wnd.Invalidate();
+}
+
+void QtNativeWindow::ShowIcon(IconControl& control) {
+    // Drawn from an image of the icon's size in device pixels at the
+    // window's scale, which the label then shows pixel for pixel; again
+    // whenever that scale changes.
+    const qreal scale = m_widget->devicePixelRatioF();
+    if (control.scale == scale)
+        return;
+    control.scale = scale;
+    const int device = int(std::lround(kIconSize * scale));
+    if (QImage image = ToImage(*control.icon, device); !image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(qreal(device) / kIconSize);
+        control.label->setPixmap(pixmap);
+    }
 }
 
 void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& units) {
@@ -298,15 +372,9 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // rectangle says, so the image is never squeezed.
             auto* label = new QLabel(m_client);
             label->setGeometry(place(QRect(area.x(), area.y(), kIconSize, kIconSize)));
-            // Drawn from an image of the icon's size in device pixels, which
-            // the label then shows pixel for pixel.
             if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
-                const int device = int(std::lround(kIconSize * m_widget->devicePixelRatioF()));
-                if (QImage image = ToImage(*icon, device); !image.isNull()) {
-                    QPixmap pixmap = QPixmap::fromImage(image);
-                    pixmap.setDevicePixelRatio(qreal(device) / kIconSize);
-                    label->setPixmap(pixmap);
-                }
+                m_icons.push_back({label, icon});
+                ShowIcon(m_icons.back());
             }
             break;
         }

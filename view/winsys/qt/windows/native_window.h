@@ -14,6 +14,7 @@
 #include "view/winsys/qt/windows/modal_run.h"
 #include "view/winsys/qt/windows/top_level_widget.h"
 
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -86,6 +87,13 @@ private:
     // changed: the window keeps its logical size, and the surface is made
     // again at the new scale and drawn anew.
     void FollowScale();
+    // An icon control, and the scale its image was chosen for.
+    struct IconControl {
+        QLabel* label;
+        HICON icon;
+        qreal scale = 0;
+    };
+    void ShowIcon(IconControl& control);
 
     PictureOutputFactory& m_outputs;
     CWnd& m_wnd;
@@ -104,6 +112,7 @@ private:
     bool m_showsSurface = false;
     bool m_pictureChosen = false;
     bool m_placed = false;
+    std::vector<IconControl> m_icons;
     ModalRun m_modal;
 };
 

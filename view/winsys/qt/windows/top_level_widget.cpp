@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 
 #include "view/winsys/message_map.h"
 #include "view/winsys/qt/windows/client_widget.h"
@@ -74,6 +75,12 @@ void QtTopLevelWidget::closeEvent(QCloseEvent* event) {
     // The window stays; the CWnd decides, as with its system menu's Close.
     event->ignore();
     SendInput(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void QtTopLevelWidget::showEvent(QShowEvent* event) {
+    // Not the dialog's own centring of a window never moved: the place is
+    // PlaceOnScreen's, or the window manager's where it places the window.
+    QWidget::showEvent(event);
 }
 
 void QtTopLevelWidget::changeEvent(QEvent* event) {
