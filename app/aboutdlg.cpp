@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box adds nothing to the framework's dialog: its template shows
 // the icon, the name and version, and an OK button.
 #include "app/aboutdlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object and its start-up: prepare the framework, run the
 // main dialog, and end when it ends.
 #include "app/velmora.h"

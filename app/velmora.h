@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: starts the framework and runs the main dialog.
 #pragma once
 

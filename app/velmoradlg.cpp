@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog: its construction, initialisation, system commands and
 // message table. What its frame, press-and-hold, keys and focus do is the
 // work of view/: each handler here hands its message on in one call.

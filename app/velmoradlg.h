@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog: the scene's window and its button panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start shared by the in-process benchmarks: Google Benchmark's flags,
 // and the toolkit on its offscreen platform unless another is asked for.
 #pragma once

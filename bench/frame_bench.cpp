@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process figures: one frame of the real main dialog drawn into its client
 // surface, against the floor of one fill of the whole 600 x 400 surface in the
 // same run; the scene's transforms and projection; and a frame whose edges run

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs every benchmark, prints the figures and writes them into bench/README.md.
 
 Every figure is a ratio to a floor measured in the same run, side by side,

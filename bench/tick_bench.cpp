@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One tick of a held button through the real Qt backend, against the floor's
 // tick in the same process: the bare dialog filling its 600 x 400 image and
 // repainting it at once. Both run on the toolkit's offscreen platform, so the

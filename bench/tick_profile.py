@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Where a held tick of the whole program goes, on X11 at scale 1.
 
 The program runs on a private Xvfb as in whole_program.py and is held on the

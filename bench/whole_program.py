@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The whole program under private X servers and on weston, against its floors.
 
 Each run starts the program, measures the time until the hint box is on

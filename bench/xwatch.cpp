@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small X client for the whole-program benchmark.
 //
 //   xwatch watch      prints "ready <t> mit-shm <yes|no>" once it watches,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes a C++ source that holds the icon's PNG files as byte arrays, so the
 # library carries its images and the program loads no file at run time.
 # Run by the build: cmake -DICON_DIR=<dir> -DSIZES=48,32,... -DOUTPUT=<file> -P embed-icons.cmake

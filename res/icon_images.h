@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon's PNG images, embedded in the library by the build from
 // res/icons/velmora-<size>.png (see embed-icons.cmake).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resource and command identifiers: the one place they are
 // defined. Templates, the string table and the icon are found by these ids,
 // and IDM_ABOUTBOX is the system-menu command of the About entry.

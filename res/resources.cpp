@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources: its name, the two dialog templates, the string
 // table, the icon and the version block, as data the window-system layer reads.
 #include "res/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resource table, which its start-up hands to the layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/projection.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Depth projection of a shape point onto the window's client area. The depth
 // only scales x and y about a fixed origin: nearer points (larger z) are drawn
 // larger, farther ones smaller. Scene y points up, client y down.

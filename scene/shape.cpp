@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/shape.h"
 
 CPoint3D g_shape[24];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape: 24 points, taken in pairs as its 12 edges. Edge k joins
 // g_shape[2k] and g_shape[2k+1]; a cube corner shared by three edges is stored
 // in three records that are kept equal only by treating every record alike.

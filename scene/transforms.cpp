@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/transforms.h"
 
 #include "scene/shape.h"

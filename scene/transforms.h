@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six operations on the shape. Each changes all 24 records of g_shape in
 // place, in index order. Arithmetic is single precision rounded after every
 // operation; only the degree-to-radian conversion and the cosine and sine are

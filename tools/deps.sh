@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the commands in tools/ (run, test, bench, package): each names
 # the lists below that it needs, and the Debian packages of those lists that
 # are missing are installed.

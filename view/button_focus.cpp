@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/button_focus.h"
 
 #include "view/buttons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard focus among the panel's twelve buttons: which button has it,
 // whether its mark shows, and the screen reader's focus, which follows it.
 // Plain C++: the window it lives in is reached through ButtonFocus::Window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/button_parts.h"
 
 #include "res/resource.h"

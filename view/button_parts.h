@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twelve buttons as the desktop's accessibility service is told of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button panel: twelve rectangles painted into the top-left corner of the
 // main window, six rows of a minus and a plus button, one row per action.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog's frame: the scene and the button panel, drawn whole on
 // every call, from a paint message or straight from a timer tick.
 #pragma once

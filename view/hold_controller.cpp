@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/hold_controller.h"
 
 #include "scene/transforms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Press and hold: a press on a button starts the timer of its action, each
 // tick applies one step and draws the frame, a release stops every action.
 // The keyboard holds the focused button with Space as the mouse does with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of the whole-program figures: the least a toolkit program can do to
 // look like ours and do its work. It shows a message box with the hint first,
 // then a dialog whose client area is one 600 x 400 image of the program's

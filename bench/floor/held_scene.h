@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both floors hold and draw, as the program does: the twelve buttons of
 // its panel at the program's places, and the step a held button repeats on
 // the scene's cube (moves of 10 along x, y, z; turns of 10 degrees in xy, xz,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor's picture: a 600 x 400 image holding the program's scene, drawn
 // with the toolkit's painter as the program draws it: white inside a black
 // border, the orange axes, the cube's twelve blue edges (the scene's own

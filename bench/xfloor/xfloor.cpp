@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second floor of the whole-program figures: the least any X client can do
 // to show the program's changing 600 x 400 picture, with no toolkit at all.
 // One window whose picture lives in a MIT-SHM segment. Its picture is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell through the headless backend: the start-up order, the system menu
 // and the About box, the end codes, and what InitInstance hands the framework.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """What a screen reader finds of a running program, through AT-SPI.
 
 Run by the end-to-end harness with Debian's own interpreter, which has

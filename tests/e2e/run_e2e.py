@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End-to-end runs of the real velmora program.
 
     run_e2e.py BINARY SCENARIO [--platform x11|wayland|x11-without-mit-shm|x11-over-tcp|

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Checks of what a user gets: the installed tree and the Debian package.
 
     package_check.py install BUILD_DIR APP_ID

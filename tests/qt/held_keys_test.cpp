@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the presses of a held key go: each case a run of the server's
 // reports and the toolkit's presses, as a key held in a box meets them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's windows as a screen reader finds them through the toolkit, on
 // the offscreen platform at a whole-number scale: the main window's twelve
 // painted buttons as push buttons in panel order, with their names, their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit, started once for each test process on the offscreen platform,
 // at the scale the test was built for, and ended after the last test.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt backend on the offscreen platform: modal runs, the message box, mouse
 // input in client pixels, the system menu bar, keys and closing, layout,
 // presentation, the default font and timer bookkeeping.

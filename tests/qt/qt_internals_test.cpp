@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workarounds of the toolkit's internals: a missing piece is said once in
 // one line and the program goes on without the workaround, and on a platform
 // the workaround is not for, it does and says nothing. Also the start-up's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client surface on a scaled screen: drawn at the screen's scale, each
 // surface pixel is one device pixel of the window, and a press on a device
 // pixel reaches the dialog as the logical pixel whose device span holds it;

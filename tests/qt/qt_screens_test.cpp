@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window moved between two screens of different scales, on the offscreen
 // platform given two screens (two-screens.json) that the toolkit scales by 1
 // and 2, as it does X11's: the window keeps its

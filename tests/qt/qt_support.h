@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Qt backend's tests share: a small resource table of their own and
 // a dialog that records the messages it receives. The toolkit itself is
 // started by qt_application.cpp, which every Qt test links.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's texts in the user's language, on the offscreen platform: the
 // hint box, the window's title and menu, the About box and the names screen
 // readers give the picture and its buttons. Built once per locale, which the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Wayland presenter's record of what a buffer lacks and what the
 // compositor has not been shown: rectangles gathered over frames, each once
 // and none inside another, their bounds once there are too many, and

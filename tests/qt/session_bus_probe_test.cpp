@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session bus's probe: addresses, as the D-Bus library reads them, taken
 // for the alternatives the probe connects to, and the probe against sockets
 // of the test's own that answer, refuse, close or say nothing. No wait is

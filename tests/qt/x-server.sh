@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Private X servers for the checks that run the program; sourced. The caller
 # sets $work to a directory of its own and ends the servers listed in
 # $servers when it is done.

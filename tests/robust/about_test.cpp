@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box shown and closed a thousand times in one run: none of the
 // showings leaves memory behind, and the main window goes on as before.
 #include <gtest/gtest.h>

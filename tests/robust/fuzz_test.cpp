@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random input through the real dispatch of the main dialog: presses and
 // releases anywhere, ticks of any id, paints and system commands, the About
 // box opened in between, on the manual clock from a fixed seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long holds: a million steps of each action, and shapes that have run far off
 // the picture, to huge magnitudes and past them to infinities and NaN. The
 // transforms are applied directly between ticks of the real timer, each of

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The real velmora program under valgrind's memcheck, on a private Xvfb.
 
     memcheck_run.py BINARY SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the program's real start-up on the headless backend and checks what
 // must hold of the shape and of the frame whatever the user does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/shape.h"
 
 #include <gtest/gtest.h>

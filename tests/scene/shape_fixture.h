@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the global shape back into a known state before each test, since the
 // scene lives in plain globals shared by every test of the program.
 #pragma once

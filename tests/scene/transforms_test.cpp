@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shape_fixture.h"
 
 #include "scene/transforms.h"

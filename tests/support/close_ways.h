@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways a dialog can be closed, with the end code each gives: the OK
 // button or Enter, Esc, the caption's Close or Alt+F4, and Close on the
 // system menu.

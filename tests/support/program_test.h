@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the tests that run the program: its start-up, main dialog
 // and About box on the headless backend against the manual clock, with the
 // globals as a fresh process has them and every trace line collected.

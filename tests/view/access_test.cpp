@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog without a mouse: the keyboard focus among the painted
 // buttons, its mark, and the buttons as a screen reader is told of them.
 #include <gtest/gtest.h>

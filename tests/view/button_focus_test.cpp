@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ButtonFocus on its own, against a fake window: the moves and marks the main
 // dialog's access test checks through the real dispatch and its pixels.
 #include <gtest/gtest.h>

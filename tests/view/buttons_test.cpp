@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/buttons.h"
 
 #include <gtest/gtest.h>

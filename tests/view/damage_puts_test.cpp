@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The damage joined into the puts that present it: every damaged pixel stays
 // covered, no two boxes left would join, and the joins are the cheap ones.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logical-to-device rule and its inverse.
 #include "view/winsys/raster/device_scale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The events of the shared scripts (hold_rows.h) as the messages the main
 // dialog receives, on the headless backend's manual clock, with Shift held
 // in its key state for a key sent with it.

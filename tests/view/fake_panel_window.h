@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window for HoldController and ButtonFocus with nothing behind it: timers
 // on a clock that moves only when told to, and a record of the frames drawn,
 // the invalidations and the accessible focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The starting cube's edges as the first frame should show them, in logical
 // pixels: the front square, the back square and the four edges joining them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard focus's tables: run against the main dialog (access_test.cpp)
 // and against ButtonFocus alone (button_focus_test.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HoldController on its own, against a fake window: the rows the main
 // dialog's hold test runs through the real dispatch.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The press-and-hold controller's table as scripts of events with the state
 // they leave behind: run against the main dialog's real dispatch
 // (hold_test.cpp) and against HoldController alone (hold_controller_test.cpp).

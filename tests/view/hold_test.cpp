@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Press and hold on the manual clock: presses, ticks and releases sent
 // through the main dialog's real dispatch.
 #include <gtest/gtest.h>

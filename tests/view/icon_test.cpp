@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of an icon's images a size is drawn from.
 #include <gtest/gtest.h>
 

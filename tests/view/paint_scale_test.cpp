@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog shown on a scaled screen: its frame drawn at device
 // resolution, read back from the client surface and checked against the
 // logical-to-device rule worked out in the test (scale_rows.h).

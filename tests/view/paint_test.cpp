@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog's frame, read back from its client surface.
 #include <gtest/gtest.h>
 

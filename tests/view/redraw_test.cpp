@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog's frames drawn over the surface's record of its last
 // background, against the same frames drawn whole: long random runs of
 // moves, rotations, far-off shapes and the focus mark, at every scale the

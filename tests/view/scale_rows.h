@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen scales the tests draw at, each as an exact fraction, and the
 // logical-to-device rule worked out from the fraction in integers, apart from
 // the layer's own long double arithmetic.

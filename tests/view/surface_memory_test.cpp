@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface in memory that the backend gives the window, which the display
 // reads on its own from a present until the next wait. A fake memory stands
 // for the display: it takes a picture at each present and reports any pixel

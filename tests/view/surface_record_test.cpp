@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface's record of its background: sequences of figures and outside
 // writes, each applied to a surface that keeps its record and to one whose
 // record is dropped before every step, compared after every step; and the

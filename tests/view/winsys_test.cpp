@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's dispatch and its window timers, through the headless backend.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parts of a window's client area that assistive technologies, such as a
 // screen reader, see as objects of their own. A window that paints its
 // controls into its picture, rather than making real ones, describes them

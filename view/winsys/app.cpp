@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/app.h"
 
 #include "view/winsys/backend.h"

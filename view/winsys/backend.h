@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the layer asks of a toolkit. The Qt backend implements it for the
 // program; a headless backend implements it for tests. Nothing outside the
 // backend's own folder sees the toolkit.

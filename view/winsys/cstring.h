@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16 text, as the window system takes it; the backend converts at its edge.
 #pragma once
 

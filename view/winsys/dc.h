@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing contexts, pens and brushes. A context draws into its window's
 // client surface; releasing a client-area context puts the surface on screen.
 // Calls go straight to the rasteriser: nothing here is virtual per figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/dialog.h"
 
 #include "view/winsys/app.h"

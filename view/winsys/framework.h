@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-system layer in one include, for the program's own classes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Icons: a resource loaded once and shared for the life of the process, so a
 // handle never needs releasing; its images are decoded as they are first
 // asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/menu.h"
 
 #include "view/winsys/wnd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus: the system menu of a window, which the backend shows as a menu bar.
 #pragma once
 

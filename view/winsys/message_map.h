@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message tables: one static table of entries per class, each naming its base
 // class's table. Dispatch walks from an object's own table through its bases;
 // a message that no table names gets the window's default handling.

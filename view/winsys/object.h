@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root classes: CObject (tagged allocation) and CCmdTarget (message tables).
 #pragma once
 

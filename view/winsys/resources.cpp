@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/resources.h"
 
 #include "view/winsys/cstring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources as data: dialog templates, the string table, icons
 // and the version block. The program hands its table to the layer as it
 // starts; the layer reads whichever table is in use.

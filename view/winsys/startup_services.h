@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up services that do nothing here: the common controls, the
 // hosting of controls in dialogs, the shell manager, the visual manager, and
 // the restart flags and settings key that CWinApp takes. The program's

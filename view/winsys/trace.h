@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debug trace and assertions. In builds with the trace (VELMORA_TRACE: the
 // Debug build type, or asked for) each writes one line "file(line): text" to
 // standard error and the program goes on; other builds compile them away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain types, handles and constants of the window-system layer. Nothing here
 // knows about a toolkit. The numbers are fixed, whatever the backend: the
 // program's resources and ids are written in them (the low four bits of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CWnd: a window with a persistent client surface, its message dispatch and
 // the services a window offers its handlers.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The end-to-end harness: the real velmora program on a private X server,
 driven with real input and checked against pictures the harness computes on
 its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A screen reader's view: the desktop's accessibility bus in this process's
 own D-Bus session, and atspi_client.py, which asks it about the program."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the build under test carries, as its CMake configuration tells the
 end-to-end runs."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Session buses that misbehave, for the program's start: a socket that takes
 every connection and never answers, a real bus that is stopped, and a relay
 to a real bus that holds back the bus's first answer on every connection."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How a run fails: a check that does not hold, or a wait that goes on too long."""
 
 import time

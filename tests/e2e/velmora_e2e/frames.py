@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks of one frame of the picture, and the frames the harness expects."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Real input through xdotool: keys into a window with the keyboard focus,
 and the pointer and its left button."""
 

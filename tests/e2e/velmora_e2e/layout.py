@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the harness knows of the program's main window from outside: the
 picture's size, the buttons in it and their names, and the timing of a hold."""
 

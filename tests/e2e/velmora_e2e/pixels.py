@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures as the screen shows them: images read back from the X server,
 the colours of the program's picture, the device pixels of a logical one at
 a scale, finding the picture on the screen, and rectangles on the screen."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The children a session starts: their logs, and how they go."""
 
 import ctypes

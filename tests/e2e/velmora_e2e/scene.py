@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The scene, as the program computes it.
 
 The harness computes the pictures it expects on its own, from the scene

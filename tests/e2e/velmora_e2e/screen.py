@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reading the screen back, with ImageMagick's import, and the program's
 picture on it."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program on a private X server.
 
 Each scenario starts a private X server, Xvfb, starts the program and drives

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program as a Wayland client.
 
 On Wayland the program runs on weston, the reference compositor, with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/headless/headless_backend.h"
 
 #include <algorithm>

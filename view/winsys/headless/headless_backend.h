@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend without a toolkit: windows are surfaces and flags, time is a
 // manual clock, and modal loops run a script the test supplies. Tests and
 // benchmarks drive the real dispatch through it.

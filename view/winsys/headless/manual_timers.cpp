@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/headless/manual_timers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers on a clock that moves only when told to, so tests drive time
 // without sleeping.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's entry: starts the toolkit, puts the backend in place and runs
 // the framework's main routine. The program itself writes no entry of its own.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Source over destination with coverage a in 0..255, rounded to nearest per
 // channel; the result's alpha is that of "over", so an opaque surface stays
 // opaque. One formula serves every coverage, 0 and 255 included, so a row of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/damage_puts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a surface's damage reaches the screen: each rectangle is a request of
 // its own, which costs the display server about as much as copying some
 // pixels, so rectangles close to each other go as one box around them,

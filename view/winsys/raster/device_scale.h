@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Logical pixels to device pixels and back, for a window shown at scale s
 // (device pixels per logical pixel, as the screen says: 1, 1.25, 2, ...).
 //

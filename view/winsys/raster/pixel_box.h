@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle of a surface's device pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's persistent client-area picture and the rasteriser that draws into
 // it. Lines and rectangle outlines follow pixel rules that the toolkit's
 // painter does not (a line leaves out its end point, an outline lies inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/surface_pixels.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a surface's pixels live: on the heap, or in memory that the backend
 // gives a window, such as a segment that the display server reads straight
 // from. Readers see the same vector of pixels either way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/raster/surface_record.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface's record of its background and of every pixel the figures wrote
 // over it since, figure by figure: the same background drawn again writes
 // back exactly those pixels, so a frame that redraws everything costs what it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The scenarios, by name, grouped in files by what they exercise."""
 
 from .access import scenario_access

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The About box against the main window: opening it from the keyboard and
 closing it, as scenarios of several groups do."""
 

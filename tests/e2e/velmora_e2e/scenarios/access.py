@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A screen reader's view, through AT-SPI: the windows' text, the buttons in
 the picture, where they are and what pressing them does."""
 

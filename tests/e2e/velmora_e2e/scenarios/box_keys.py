@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keys that go to a box: a key held down in the hint box or the About box,
 whose press closes the box, and a key sent to a box while the window under it
 has the focus, reach neither that window nor anything behind it, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Presents of what changed alone: the screen still shows the whole picture,
 during the motion and once it stops, as a present of all of it shows it."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The picture and the mouse on its buttons: the first frame pixel by pixel,
 and the steps a hold makes.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the windows tell the desktop: on X11 their properties under openbox,
 on Wayland the program's requests in its protocol log."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Holds while windows come and go: the About box opened during a hold and
 released over it, over the main window or outside both, closed with the
 button held inside it, and the main window closed during a hold."""

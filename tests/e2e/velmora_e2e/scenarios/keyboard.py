@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The keyboard alone, with real key events: the focus mark and Space held on
 a button, and Tab during that hold."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program in a language written right to left, Arabic, whose direction
 the toolkit takes from its own Arabic catalogue: the boxes and the menu are
 mirrored, and the picture is not: it is the English run's first picture

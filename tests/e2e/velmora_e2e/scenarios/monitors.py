@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program on two monitors of one X screen at scales 1 and 2, under a
 window manager: the main window moved from one to the other and back keeps
 its logical size, its picture fills it at the monitor's scale, and a press

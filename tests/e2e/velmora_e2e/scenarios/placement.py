@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the windows open under a window manager on a small screen: each
 frame, title bar included, wholly on the screen, the main window centred on
 it and the About box over the main window; a frame larger than the screen

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How the picture reaches the screen: presented from shared memory, or
 painted by the toolkit where that cannot be."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program on a scaled screen: the picture fills the client area at the
 device resolution, and a press lands where it is seen; also where the scale
 changes while the program runs."""

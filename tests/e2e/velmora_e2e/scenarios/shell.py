@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The shell: the hint box, the main window and the About box, the menu, and
 every way the program ends."""
 

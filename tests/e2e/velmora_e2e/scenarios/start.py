@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program's start: a session bus that does not answer, one that answers
 slowly, and the command line, which the program ignores whole."""
 

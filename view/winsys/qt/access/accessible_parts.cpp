@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/access/accessible_parts.h"
 
 #include <QEvent>

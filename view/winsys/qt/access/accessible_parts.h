@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painted parts of a client area as the toolkit's accessibility
 // interfaces, which its bridge (AT-SPI on Linux) offers to screen readers:
 // the client widget's interface lists them after its child widgets, and each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/input/held_key_filter.h"
 
 #include <QAbstractNativeEventFilter>

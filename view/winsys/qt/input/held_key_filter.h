@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On X11, the presses of held keys as HeldKeys (held_keys.h) routes them.
 // The server repeats a held key by itself, as presses alone
 // (internals/xkb_detectable_repeat.h), to whichever window has the focus: a

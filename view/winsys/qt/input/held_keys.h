@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the presses of a held key go, on a display whose server repeats a
 // held key by itself. The server reports each press of a key apart from the
 // event the toolkit gets (on X11 as XInput's raw events), at the same server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/input/picture_hold.h"
 
 #include <QAbstractEventDispatcher>

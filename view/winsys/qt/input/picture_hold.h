@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hold of the left button on the picture. It ends with the button's
 // release wherever that happens, also while a modal box blocks the window,
 // and the hold ends itself, with a button-up of its own, when the release

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/input/picture_keys.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys that move about the picture and press in it, Tab, the arrows and
 // Space, as the picture's own key messages. The others go on to the window.
 #pragma once

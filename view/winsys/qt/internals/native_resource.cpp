@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/native_resource.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform objects that the toolkit's private platform interface names:
 // the integration's own (its display, its seat) and a window's (its surface,
 // its xdg-shell toplevel). Null where the interface or the name is missing:

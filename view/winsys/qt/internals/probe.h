@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a workaround of the toolkit's internals does when the toolkit lacks
 // what it reaches for: it says so, once a run, in one line on standard error
 // in every build, and takes the path the program would take without it. A

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The toolkit's internals that a build works around, read from releases.h
 # for the Qt release it is configured with: one line saying which, and one
 # warning when the release lies outside those the workarounds were checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit releases that need each of the program's workarounds of the
 // toolkit's internals, the files beside this one. Each is built only for its
 // range: from the release it was seen on to the one that no longer needs it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's start asks whether it runs in a sandbox by looking for a file
 // in the runtime directory, and asking for that directory creates one under
 // TMPDIR, with a warning, when XDG_RUNTIME_DIR is unset or unsuitable. The

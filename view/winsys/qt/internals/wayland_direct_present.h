@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's picture shown on Wayland from shared-memory buffers of the
 // program's own, rather than through the toolkit's painter and backing store,
 // which copy the picture, flush and commit the whole window and wake the

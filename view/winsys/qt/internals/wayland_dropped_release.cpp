@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE

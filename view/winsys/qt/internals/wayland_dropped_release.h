@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A release of the left button that the toolkit drops on Wayland. The
 // compositor keeps the pointer on the surface the button went down on until
 // it comes up, and sends the release there, wherever the pointer is, also

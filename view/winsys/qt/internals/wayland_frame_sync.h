@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows that hide on Wayland. The toolkit asks the compositor for an answer
 // to each frame it commits, takes the answer on a thread of its own and lets
 // go of the request there; a window that hides lets go of an unanswered

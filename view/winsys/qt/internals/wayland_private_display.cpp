@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_private_display.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's Wayland display through its private platform interface, for
 // the releases before the public one (QNativeInterface::QWaylandApplication).
 #pragma once

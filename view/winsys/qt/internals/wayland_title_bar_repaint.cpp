@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_title_bar_repaint.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_TITLE_BAR_REPAINT

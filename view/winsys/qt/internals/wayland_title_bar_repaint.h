@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Title bars on Wayland, which the toolkit draws itself. As a window becomes
 // active or inactive the toolkit (6.8) redraws its title bar for the new
 // state into the buffer it last committed, which the compositor still holds,

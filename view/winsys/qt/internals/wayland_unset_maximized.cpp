@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/wayland_unset_maximized.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_UNSET_MAXIMIZED

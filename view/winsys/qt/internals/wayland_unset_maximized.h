@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window that keeps its size on Wayland. The toolkit asks the compositor
 // not to maximise a window only once it has taken the maximised state from
 // the compositor's answer, and so agreed to it: a compositor that finds the

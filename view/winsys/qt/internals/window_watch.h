@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the workarounds that watch the program's windows share: a hook on
 // each window as the toolkit makes its platform window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
 
 #if VELMORA_QT_NEEDS_XKB_DETECTABLE_REPEAT

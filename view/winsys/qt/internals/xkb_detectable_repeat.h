@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard's auto-repeat on X11. The server repeats a held key as a
 // release and a press, which the toolkit marks as a repeat only when it finds
 // the press already waiting behind the release; when the press comes a moment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a client widget, the picture view, shows its CWnd's surface: the
 // toolkit paints it as any other widget (toolkit_painting.h), the X
 // server takes it straight from shared memory (shm_presenter.h), or a

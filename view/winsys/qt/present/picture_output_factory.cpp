@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/picture_output_factory.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of how a picture view shows its surface (picture_output.h),
 // made in this one place, once per window, as the window is first shown:
 // the connection, the segment and the view's native window cost start-up

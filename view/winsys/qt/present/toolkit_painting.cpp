@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/toolkit_painting.h"
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture painted by the toolkit, as any other widget: the surface
 // drawn in place with a painter in the view's paint event, each surface
 // pixel one device pixel of the window: the surface is at the window's scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/display_alarm.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A display server that takes the connection and then never answers would
 // hold the toolkit's connect, or a round trip of the program's own, for
 // ever. An alarm bounds the wait: past it the program says that the display

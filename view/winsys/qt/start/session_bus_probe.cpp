@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/session_bus_probe.h"
 
 #include <algorithm>

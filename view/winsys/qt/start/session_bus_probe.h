@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether the session bus answers, asked before the toolkit asks it anything.
 // The toolkit's first call on the bus, which its accessibility bridge makes
 // as the first window's text is set, waits for the bus's answer without a

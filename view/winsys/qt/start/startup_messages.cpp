@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/start/startup_messages.h"
 
 #include <QMessageLogContext>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program says about the display as it starts and while it runs.
 // Until the toolkit has started, its messages are held back: a display that
 // cannot be opened makes it talk at length and then abort, and the user gets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's texts in the user's language. The layer hands the backend its
 // texts in English, from the program's resources; the backend shows each as
 // the translation catalogues of the program and of the toolkit have it, by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/backend.h"
 
 #include <QAbstractButton>

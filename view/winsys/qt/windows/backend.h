@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-system layer's backend on Qt 6 Widgets. Each CWnd gets one
 // QtNativeWindow (native_window.h); this class makes them and provides the
 // services that are not a window's: modal loops, paint requests, the message

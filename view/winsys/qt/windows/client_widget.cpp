@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/client_widget.h"
 
 #include <QFocusEvent>

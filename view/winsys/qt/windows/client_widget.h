@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client area of a window, the picture view: shows the CWnd's surface
 // through its output (picture_output.h) and maps between client pixels
 // and its own. It reports the left button in client pixels, with its hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the layer's data and the toolkit's: the one place a
 // string or a bitmap crosses over.
 #pragma once

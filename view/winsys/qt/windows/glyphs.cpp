@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/glyphs.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default font's glyphs, rasterised by the toolkit into coverage masks
 // that the layer's text drawing blends into a surface, each as it is first
 // drawn.

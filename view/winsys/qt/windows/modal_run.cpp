@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/windows/modal_run.h"
 
 #include <QEventLoop>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's modal run: a nested loop of the toolkit's that goes on until it
 // is ended. An end that comes before the run makes the run return at once.
 #pragma once

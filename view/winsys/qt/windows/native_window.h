@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's native window on the toolkit: built from a dialog template into
 // a top-level widget with, for the application's window, the system menu as a
 // menu bar, the client widget below it and the template's controls on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program's top-level windows go on X11.
 #pragma once
 

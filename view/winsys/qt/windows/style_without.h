@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's style with one of its style hints answered "no".
 #pragma once
 

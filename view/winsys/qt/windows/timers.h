@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window timers on the toolkit's precise timers, which keep their schedule
 // rather than drifting by the time each tick takes. The service is the
 // parent of every timer, so none outlives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's top-level window of one CWnd: a dialog widget that holds the
 // menu bar and the client widget. It decides what keys and the window
 // manager's close button do, and hands every event it acts on to the CWnd as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's own Wayland connection, for the few requests the program must
 // make itself, at a moment the toolkit would not make them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/wayland/wayland_presenter.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture on Wayland from buffers of the program's own, shown on a
 // subsurface of the window (internals/wayland_direct_present.h): a frame is a
 // copy of the rectangles that changed into a buffer the compositor has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/x11/shared_memory.h"
 
 #include <sys/mman.h>

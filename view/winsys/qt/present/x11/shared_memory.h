@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory that a display server maps too: an anonymous file of the program's
 // own, sized and mapped, whose descriptor goes to the server with a request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/winsys/qt/present/x11/shm_display.h"
 
 #include <X11/Xlib.h>

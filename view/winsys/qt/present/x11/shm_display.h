@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend's own connection to the X server, on which windows present
 // their surfaces from shared memory (shm_presenter.h). It is apart from
 // the toolkit's connection, so a present never waits behind the toolkit's

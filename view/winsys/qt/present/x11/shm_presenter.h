@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's surface in a shared-memory segment that the X server reads
 // straight from: drawing needs no copy, and presenting is one request on the
 // backend's own connection (shm_display.h) into the view's own native
