@@ -21,7 +21,7 @@
 #include "view/winsys/qt/internals/wayland_frame_sync.h"
 #include "view/winsys/qt/internals/wayland_unset_maximized.h"
 #include "view/winsys/qt/internals/xkb_detectable_repeat.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 #include "view/winsys/qt/start/startup_messages.h"
 
 namespace qttest {

@@ -19,7 +19,7 @@
 
 #include "view/winsys/app.h"
 #include "view/winsys/qt/internals/wayland_dropped_release.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 #include "view/winsys/qt/start/display_alarm.h"
 #include "view/winsys/qt/start/session_bus_probe.h"
 #include "view/winsys/qt/start/startup_messages.h"

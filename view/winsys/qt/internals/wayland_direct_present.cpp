@@ -19,7 +19,7 @@
 
 #include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 #include "view/winsys/qt/present/x11/shared_memory.h"
 
 namespace winsys::internals {

@@ -13,7 +13,7 @@
 #include <wayland-client-protocol.h>
 
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 
 #if VELMORA_QT_NEEDS_WAYLAND_PRIVATE_DISPLAY
 #include "view/winsys/qt/internals/native_resource.h"

@@ -12,7 +12,7 @@
 #include "view/winsys/qt/internals/window_watch.h"
 #include <wayland-client-core.h>
 
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 
 namespace winsys::internals {
 namespace {

@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "view/winsys/qt/internals/window_watch.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 
 namespace winsys::internals {
 namespace {

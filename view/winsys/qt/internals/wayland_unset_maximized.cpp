@@ -10,7 +10,7 @@
 
 #include "view/winsys/qt/internals/native_resource.h"
 #include "view/winsys/qt/internals/probe.h"
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 
 namespace winsys::internals {
 namespace {

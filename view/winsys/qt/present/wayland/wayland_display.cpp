@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "view/winsys/qt/present/wayland/wayland.h"
+#include "view/winsys/qt/present/wayland/wayland_display.h"
 
 #include <QGuiApplication>
 #include <QString>
