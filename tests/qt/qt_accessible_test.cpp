@@ -31,6 +31,7 @@
 #include "app/velmoradlg.h"
 #include "res/resource.h"
 #include "scene/shape.h"
+#include "tests/qt/backend_in_use.h"
 #include "view/buttons.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"
@@ -95,21 +96,6 @@ QAccessibleInterface* Button(QWidget* window, const QString& name) {
 
 class QtAccessibleTest : public testing::Test {
 protected:
-    QtAccessibleTest() : m_watchdog(new QTimer) {
-        winsys::SetBackend(&backend);
-        // A check that leaves a loop running would hang; this ends it instead.
-        m_watchdog->setSingleShot(true);
-        QObject::connect(m_watchdog, &QTimer::timeout, [] {
-            std::fputs("qt test: a modal loop did not end\n", stderr);
-            std::_Exit(2);
-        });
-        m_watchdog->start(60000);
-    }
-    ~QtAccessibleTest() override {
-        delete m_watchdog;
-        winsys::SetBackend(nullptr);
-    }
-
     // Runs the main dialog: the hint box is read and closed with its OK
     // button, then `body` runs in the main window's modal loop once the
     // picture has the focus.
@@ -136,10 +122,10 @@ protected:
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
 
-    winsys::QtBackend backend;
+    qttest::BackendInUse m_inUse;
+    winsys::QtBackend& backend = m_inUse.backend;
 
 private:
-    QTimer* m_watchdog;
 };
 
 const char* const kNames[12] = {

@@ -121,23 +121,9 @@ winsys::QtNativeWindow& TestDlg::Window() const {
     return *static_cast<winsys::QtNativeWindow*>(Native());
 }
 
-QtFixture::QtFixture() : m_resources(TestResources()), m_watchdog(new QTimer) {
-    winsys::SetBackend(&backend);
-    // A test that leaves a loop running would hang; this ends it instead.
-    // It never fires in a passing run.
-    m_watchdog->setSingleShot(true);
-    QObject::connect(m_watchdog, &QTimer::timeout, [] {
-        std::fputs("qt test: a modal loop did not end\n", stderr);
-        std::fflush(stderr);
-        std::_Exit(2);
-    });
-    m_watchdog->start(60000);
-}
+QtFixture::QtFixture() : m_resources(TestResources()) {}
 
-QtFixture::~QtFixture() {
-    delete m_watchdog;
-    winsys::SetBackend(nullptr);
-}
+QtFixture::~QtFixture() = default;
 
 std::intptr_t QtFixture::RunModal(TestDlg& dlg, std::function<void(TestDlg&)> script) {
     Later([&dlg, script = std::move(script)] { script(dlg); });

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "tests/qt/backend_in_use.h"
 #include "view/winsys/dialog.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"
@@ -96,11 +97,12 @@ protected:
     // The same, unless `context` is gone by then.
     static void Later(QObject* context, std::function<void()> step);
 
-    winsys::QtBackend backend;
-
 private:
     winsys::ResourcesInUse m_resources;
-    QTimer* m_watchdog;
+    BackendInUse m_inUse;
+
+protected:
+    winsys::QtBackend& backend = m_inUse.backend;
 };
 
 } // namespace qttest

@@ -36,6 +36,7 @@
 
 #include "app/velmoradlg.h"
 #include "res/resource.h"
+#include "tests/qt/backend_in_use.h"
 #include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"
@@ -126,26 +127,12 @@ protected:
         QCoreApplication::installTranslator(s_recorder);
     }
 
-    QtTranslationTest() : m_watchdog(new QTimer) {
-        winsys::SetBackend(&backend);
-        m_watchdog->setSingleShot(true);
-        QObject::connect(m_watchdog, &QTimer::timeout, [] {
-            std::fputs("qt test: a modal loop did not end\n", stderr);
-            std::_Exit(2);
-        });
-        m_watchdog->start(60000);
-    }
-    ~QtTranslationTest() override {
-        delete m_watchdog;
-        winsys::SetBackend(nullptr);
-    }
-
     static QStringList* s_catalogues;
     static RecordingTranslator* s_recorder;
-    winsys::QtBackend backend;
+    qttest::BackendInUse m_inUse;
+    winsys::QtBackend& backend = m_inUse.backend;
 
 private:
-    QTimer* m_watchdog;
 };
 
 QStringList* QtTranslationTest::s_catalogues = nullptr;
