@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "view/winsys/dialog.h"
 #include "view/winsys/qt/windows/backend.h"
+#include "view/winsys/qt/windows/client_widget.h"
+#include "view/winsys/qt/windows/native_window.h"
 
 namespace qttest {
 
@@ -38,5 +41,14 @@ public:
 private:
     QTimer* m_watchdog;
 };
+
+// The dialog's picture once its modal loop runs and the picture has the
+// keyboard focus, the window being active; null until then.
+inline QWidget* FocusedPicture(CDialog& dlg) {
+    if (!dlg.IsModalRunning())
+        return nullptr;
+    QWidget* client = static_cast<winsys::QtNativeWindow*>(dlg.Native())->Client();
+    return client->hasFocus() ? client : nullptr;
+}
 
 } // namespace qttest

@@ -107,18 +107,11 @@ protected:
             ASSERT_NE(ok, nullptr);
             ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         });
-        Await(
-            [&dlg]() -> QWidget* {
-                if (!dlg.IsModalRunning())
-                    return nullptr;
-                // Once the window is active and its picture has the keyboard focus.
-                QWidget* client = static_cast<winsys::QtNativeWindow*>(dlg.Native())->Client();
-                return client->hasFocus() ? client : nullptr;
-            },
-            [&dlg, &body](QWidget* client) {
-                body(dlg, static_cast<winsys::QtClientWidget*>(client));
-                dlg.EndDialog(IDOK);
-            });
+        Await([&dlg] { return qttest::FocusedPicture(dlg); },
+              [&dlg, &body](QWidget* client) {
+                  body(dlg, static_cast<winsys::QtClientWidget*>(client));
+                  dlg.EndDialog(IDOK);
+              });
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
 

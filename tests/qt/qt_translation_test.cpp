@@ -171,57 +171,51 @@ TEST_F(QtTranslationTest, TheWindowsShowTheTextsOfTheLocale) {
         EXPECT_EQ(box->text(), QString::fromUtf8(want.hint));
         box->button(QMessageBox::Ok)->click();
     });
-    Await(
-        [&dlg]() -> QWidget* {
-            if (!dlg.IsModalRunning())
-                return nullptr;
-            QWidget* client = static_cast<winsys::QtNativeWindow*>(dlg.Native())->Client();
-            return client->hasFocus() ? client : nullptr;
-        },
-        [&dlg, &want](QWidget* client) {
-            auto& window = *static_cast<winsys::QtNativeWindow*>(dlg.Native());
-            EXPECT_EQ(window.Widget()->windowTitle(), QStringLiteral("Velmora"));
-            // The picture keeps its direction in every language.
-            EXPECT_EQ(client->layoutDirection(), Qt::LeftToRight);
+    Await([&dlg] { return qttest::FocusedPicture(dlg); },
+          [&dlg, &want](QWidget* client) {
+              auto& window = *static_cast<winsys::QtNativeWindow*>(dlg.Native());
+              EXPECT_EQ(window.Widget()->windowTitle(), QStringLiteral("Velmora"));
+              // The picture keeps its direction in every language.
+              EXPECT_EQ(client->layoutDirection(), Qt::LeftToRight);
 
-            QMenu* menu = window.SystemMenu();
-            ASSERT_NE(menu, nullptr);
-            emit menu->aboutToShow();
-            const QList<QAction*> entries = menu->actions();
-            ASSERT_EQ(entries.size(), 3);
-            EXPECT_EQ(entries[0]->text(), QString::fromUtf8(want.close));
-            EXPECT_EQ(entries[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
-            EXPECT_TRUE(entries[1]->isSeparator());
-            EXPECT_EQ(entries[2]->text(), QString::fromUtf8(want.about));
+              QMenu* menu = window.SystemMenu();
+              ASSERT_NE(menu, nullptr);
+              emit menu->aboutToShow();
+              const QList<QAction*> entries = menu->actions();
+              ASSERT_EQ(entries.size(), 3);
+              EXPECT_EQ(entries[0]->text(), QString::fromUtf8(want.close));
+              EXPECT_EQ(entries[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+              EXPECT_TRUE(entries[1]->isSeparator());
+              EXPECT_EQ(entries[2]->text(), QString::fromUtf8(want.about));
 
-            QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(client);
-            ASSERT_NE(picture, nullptr);
-            ASSERT_EQ(picture->childCount(), 12);
-            EXPECT_EQ(picture->text(QAccessible::Name), QString::fromUtf8(want.picture));
-            EXPECT_EQ(picture->child(0)->text(QAccessible::Name),
-                      QString::fromUtf8(want.firstButton));
-            EXPECT_EQ(picture->child(11)->text(QAccessible::Name),
-                      QString::fromUtf8(want.lastButton));
+              QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(client);
+              ASSERT_NE(picture, nullptr);
+              ASSERT_EQ(picture->childCount(), 12);
+              EXPECT_EQ(picture->text(QAccessible::Name), QString::fromUtf8(want.picture));
+              EXPECT_EQ(picture->child(0)->text(QAccessible::Name),
+                        QString::fromUtf8(want.firstButton));
+              EXPECT_EQ(picture->child(11)->text(QAccessible::Name),
+                        QString::fromUtf8(want.lastButton));
 
-            Await(ShownModal<QWidget>(), [&want](QWidget* box) {
-                EXPECT_EQ(box->windowTitle(), QString::fromUtf8(want.aboutTitle));
-                const QList<QLabel*> labels = box->findChildren<QLabel*>();
-                const auto text = std::find_if(labels.begin(), labels.end(),
-                                               [](QLabel* l) { return !l->text().isEmpty(); });
-                ASSERT_NE(text, labels.end());
-                EXPECT_EQ((*text)->text(), QString::fromUtf8(want.aboutText));
-                QPushButton* ok = box->findChild<QPushButton*>();
-                ASSERT_NE(ok, nullptr);
-                EXPECT_EQ(ok->text(), QString::fromUtf8(want.aboutButton));
-                // Left to right, the icon stands left of the text.
-                QLabel* icon = *std::find_if(labels.begin(), labels.end(),
-                                             [](QLabel* l) { return l->text().isEmpty(); });
-                EXPECT_LT(icon->geometry().right(), (*text)->geometry().left());
-                ok->click();
-            });
-            dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-            dlg.EndDialog(IDOK);
-        });
+              Await(ShownModal<QWidget>(), [&want](QWidget* box) {
+                  EXPECT_EQ(box->windowTitle(), QString::fromUtf8(want.aboutTitle));
+                  const QList<QLabel*> labels = box->findChildren<QLabel*>();
+                  const auto text = std::find_if(labels.begin(), labels.end(),
+                                                 [](QLabel* l) { return !l->text().isEmpty(); });
+                  ASSERT_NE(text, labels.end());
+                  EXPECT_EQ((*text)->text(), QString::fromUtf8(want.aboutText));
+                  QPushButton* ok = box->findChild<QPushButton*>();
+                  ASSERT_NE(ok, nullptr);
+                  EXPECT_EQ(ok->text(), QString::fromUtf8(want.aboutButton));
+                  // Left to right, the icon stands left of the text.
+                  QLabel* icon = *std::find_if(labels.begin(), labels.end(),
+                                               [](QLabel* l) { return l->text().isEmpty(); });
+                  EXPECT_LT(icon->geometry().right(), (*text)->geometry().left());
+                  ok->click();
+              });
+              dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+              dlg.EndDialog(IDOK);
+          });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 
     // What the windows asked to have translated, each catalogue of the build
