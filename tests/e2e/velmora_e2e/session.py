@@ -438,7 +438,7 @@ class WithSettingsDaemon(Session):
         deadline_loop(15, "xsettingsd to serve the settings", serving)
 
     def write_settings(self, dpi):
-        # In 1024ths of a dot per inch, as the specification counts them.
+        # In 1024ths of a dot per inch, as XSETTINGS counts them.
         with open(self.settings, "w") as f:
             f.write("Xft/DPI %d\n" % (dpi * 1024))
 
