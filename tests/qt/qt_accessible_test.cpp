@@ -31,35 +31,15 @@
 #include "app/velmoradlg.h"
 #include "res/resource.h"
 #include "scene/shape.h"
-#include "tests/qt/backend_in_use.h"
+#include "tests/qt/dialog_run.h"
 #include "view/buttons.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"
 
 namespace {
 
-// Runs `then` once `ready` gives a widget, checking every few milliseconds
-// from inside whatever loop is running.
-void Await(std::function<QWidget*()> ready, std::function<void(QWidget*)> then) {
-    QTimer::singleShot(5, qApp, [ready = std::move(ready), then = std::move(then)]() mutable {
-        if (QWidget* w = ready())
-            then(w);
-        else
-            Await(std::move(ready), std::move(then));
-    });
-}
-
-// The program's modal top-level window of that type, with that title unless null.
-template <class W = QWidget>
-std::function<QWidget*()> Shown(const char* title) {
-    return [title]() -> QWidget* {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && (title == nullptr || w->windowTitle() == QLatin1String(title)) &&
-                qobject_cast<W*>(w) != nullptr && QApplication::activeModalWidget() == w)
-                return w;
-        return nullptr;
-    };
-}
+using qttest::Await;
+using qttest::Shown;
 
 // Every interface below `iface`, depth first.
 void Collect(QAccessibleInterface* iface, std::vector<QAccessibleInterface*>& out) {

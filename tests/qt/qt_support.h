@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/qt/backend_in_use.h"
+#include "tests/qt/dialog_run.h"
 #include "view/winsys/dialog.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"

@@ -36,7 +36,7 @@
 
 #include "app/velmoradlg.h"
 #include "res/resource.h"
-#include "tests/qt/backend_in_use.h"
+#include "tests/qt/dialog_run.h"
 #include "view/winsys/qt/start/translations.h"
 #include "view/winsys/qt/windows/backend.h"
 #include "view/winsys/qt/windows/client_widget.h"
@@ -101,22 +101,8 @@ public:
     mutable QSet<QString> asked;
 };
 
-void Await(std::function<QWidget*()> ready, std::function<void(QWidget*)> then) {
-    QTimer::singleShot(5, qApp, [ready = std::move(ready), then = std::move(then)]() mutable {
-        if (QWidget* w = ready())
-            then(w);
-        else
-            Await(std::move(ready), std::move(then));
-    });
-}
-
-template <class W>
-std::function<QWidget*()> ShownModal() {
-    return []() -> QWidget* {
-        QWidget* w = QApplication::activeModalWidget();
-        return w != nullptr && w->isVisible() && qobject_cast<W*>(w) != nullptr ? w : nullptr;
-    };
-}
+using qttest::Await;
+using qttest::Shown;
 
 class QtTranslationTest : public testing::Test {
 protected:
@@ -166,7 +152,7 @@ TEST_F(QtTranslationTest, TheProgramsCataloguesAreTakenForTheLocaleAlone) {
 TEST_F(QtTranslationTest, TheWindowsShowTheTextsOfTheLocale) {
     const Texts& want = Expected();
     CMyVelmoraDlg dlg;
-    Await(ShownModal<QMessageBox>(), [&want](QWidget* w) {
+    Await(Shown<QMessageBox>(nullptr), [&want](QWidget* w) {
         auto* box = static_cast<QMessageBox*>(w);
         EXPECT_EQ(box->text(), QString::fromUtf8(want.hint));
         box->button(QMessageBox::Ok)->click();
@@ -197,7 +183,7 @@ TEST_F(QtTranslationTest, TheWindowsShowTheTextsOfTheLocale) {
               EXPECT_EQ(picture->child(11)->text(QAccessible::Name),
                         QString::fromUtf8(want.lastButton));
 
-              Await(ShownModal<QWidget>(), [&want](QWidget* box) {
+              Await(Shown(nullptr), [&want](QWidget* box) {
                   EXPECT_EQ(box->windowTitle(), QString::fromUtf8(want.aboutTitle));
                   const QList<QLabel*> labels = box->findChildren<QLabel*>();
                   const auto text = std::find_if(labels.begin(), labels.end(),
