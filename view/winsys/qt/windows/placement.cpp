@@ -83,22 +83,6 @@ bool WindowManagerRuns(const QWindow& window) {
     return named && SupportingWindow(c, check, *named) == named;
 }
 
-// Where the window's client area goes for its frame to be placed.
-QRect ClientPlace(const QWindow& window, QSize size, const QMargins& frame, QRect& area) {
-    const QWindow* owner = ShownOwner(window);
-    const QScreen* screen = owner != nullptr ? owner->screen() : window.screen();
-    area = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(), size);
-    const QSize framed = size.grownBy(frame);
-    const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : area.center();
-    auto axis = [](int length, int middle, int start, int room) {
-        return length > room ? start
-                             : std::clamp(middle - length / 2, start, start + room - length);
-    };
-    const QPoint corner(axis(framed.width(), centre.x(), area.x(), area.width()),
-                        axis(framed.height(), centre.y(), area.y(), area.height()));
-    return QRect(corner + QPoint(frame.left(), frame.top()), size);
-}
-
 // The frame moved as little as takes it wholly onto the area, or to the
 // area's top-left corner along a side where it is larger.
 QRect MovedOnto(const QRect& framed, const QRect& area) {
@@ -108,6 +92,20 @@ QRect MovedOnto(const QRect& framed, const QRect& area) {
     return QRect(QPoint(axis(framed.x(), framed.width(), area.x(), area.width()),
                         axis(framed.y(), framed.height(), area.y(), area.height())),
                  framed.size());
+}
+
+// Where the window's client area goes for its frame to be placed: the frame
+// centred over the shown owner or else on the area, then moved onto the area.
+QRect ClientPlace(const QWindow& window, QSize size, const QMargins& frame, QRect& area) {
+    const QWindow* owner = ShownOwner(window);
+    const QScreen* screen = owner != nullptr ? owner->screen() : window.screen();
+    area = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(), size);
+    const QSize framed = size.grownBy(frame);
+    const QPoint centre = owner != nullptr ? owner->frameGeometry().center() : area.center();
+    const QPoint corner =
+        MovedOnto(QRect(centre - QPoint(framed.width() / 2, framed.height() / 2), framed), area)
+            .topLeft();
+    return QRect(corner + QPoint(frame.left(), frame.top()), size);
 }
 
 // Waits for the window manager's frame of a window, learns it for the
