@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,6 +113,12 @@ int main(int argc, char** argv) {
     char defaultName[] = "velmora";
     char* toolkitArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : defaultName, nullptr};
     int toolkitArgc = 1;
+    // The X client library writes to its connections with writev, which on a
+    // connection the server has closed raises SIGPIPE and ends the process
+    // before the connection's error can be seen and said. Ignored, the write
+    // fails instead, and each connection's owner (the toolkit's, the
+    // picture's, the key filter's) finds its connection broken.
+    std::signal(SIGPIPE, SIG_IGN);
     if (NeedsDisplay() && Environment("DISPLAY").isEmpty() &&
         Environment("WAYLAND_DISPLAY").isEmpty()) {
         std::fputs("velmora: no display: set DISPLAY or WAYLAND_DISPLAY\n", stderr);
