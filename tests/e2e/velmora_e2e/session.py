@@ -169,9 +169,27 @@ class Session(Screen, Input, AccessibilityBus):
         kept = os.path.abspath("%s-failure-logs" % self.run_name())
         shutil.rmtree(kept, ignore_errors=True)
         shutil.copytree(self.tmp, kept, ignore=shutil.ignore_patterns("runtime", "icons", "config", "cache"))
+        self.save_window_tree(os.path.join(kept, "windows.txt"))
         print("the session's logs (on Wayland velmora.log holds the protocol): %s" % kept, file=sys.stderr)
         if self.app is not None:
             print("--- velmora output ---\n%s" % self.program_output(), file=sys.stderr)
+
+    def save_window_tree(self, path):
+        """Every window on the display, with its place, its parent and whether
+        a window manager may manage it: what a picture of the screen cannot tell."""
+        if self.xvfb is None or self.xvfb.poll() is not None:
+            return
+        try:
+            tree = self.run("xwininfo", "-root", "-tree").stdout.decode(errors="replace")
+            with open(path, "w") as f:
+                f.write(tree)
+                for line in tree.splitlines():
+                    found = re.match(r"\s*(0x[0-9a-f]+) \"", line)
+                    if found:
+                        attributes = self.run("xwininfo", "-id", found.group(1), ok=(0, 1)).stdout
+                        f.write("\n--- %s\n%s" % (line.strip(), attributes.decode(errors="replace")))
+        except Failure as failure:
+            print("the window tree could not be read: %s" % failure, file=sys.stderr)
 
     def run_name(self):
         """Names the files left behind by a failed run."""

@@ -85,6 +85,29 @@ private:
 };
 #endif
 
+// Calls back, queued, the first time a window is exposed, and then goes.
+class FirstExposeWatch : public QObject {
+public:
+    FirstExposeWatch(QWindow& window, QObject& context, std::function<void()> exposed)
+        : QObject(&window), m_context(context), m_exposed(std::move(exposed)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(&m_context, m_exposed, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QObject& m_context;
+    std::function<void()> m_exposed;
+};
+
 // A window icon of every image of one or more icons, each at its own size.
 // The images of an icon still undecoded are decoded from the program's
 // resources as the toolkit asks for them, and not kept: it asks for each once
@@ -227,6 +250,15 @@ QtNativeWindow::QtNativeWindow(PictureOutputFactory& outputs, CWnd& wnd, const D
 void QtNativeWindow::MakeWindow() {
     if (m_widget->windowHandle() != nullptr)
         return;
+    // Made where it opens, over its owner: the toolkit takes a new window's
+    // screen from its place, whatever screen the widget was given, and a box
+    // made in a corner of another screen would cross to its owner's as it is
+    // shown, under a window manager that may still be placing it there.
+    if (!m_owner.isNull() && m_owner->isVisible()) {
+        QRect over(QPoint(), m_widget->size());
+        over.moveCenter(m_owner->geometry().center());
+        m_widget->move(over.topLeft());
+    }
     m_widget->winId();
     QWindow* handle = m_widget->windowHandle();
     if (handle == nullptr)
@@ -240,6 +272,15 @@ void QtNativeWindow::MakeWindow() {
                 FollowScale();
         },
         Qt::QueuedConnection);
+    // Until the window manager has mapped the window, the toolkit may read
+    // its place from a frame not yet where it goes, and take it for a move to
+    // another screen: its size follows the scale from the first expose on.
+    new FirstExposeWatch(*handle, *m_widget, [this, widget = m_widget.data()] {
+        if (widget->Target() == nullptr)
+            return;
+        m_exposed = true;
+        FollowScale();
+    });
 #if VELMORA_QT_REPORTS_SCALE_CHANGES
     // A change of scale on the same screen is followed as a move to a screen
     // of that scale is.
@@ -314,7 +355,7 @@ void QtNativeWindow::FollowScale() {
     // of another scale, and the toolkit then takes it for a new logical size:
     // the window takes its own back.
     const QSize fixed = m_widget->minimumSize();
-    if (!fixed.isEmpty() && fixed == m_widget->maximumSize()) {
+    if (m_exposed && !fixed.isEmpty() && fixed == m_widget->maximumSize()) {
         if (m_widget->size() != fixed)
             m_widget->resize(fixed);
         // As the scale of its screen changes under it, the widget keeps its

@@ -114,6 +114,8 @@ private:
     bool m_pictureChosen = false;
     bool m_placed = false;
     std::vector<IconControl> m_icons;
+    // Whether the window has been on screen: before, its size is the toolkit's to keep.
+    bool m_exposed = false;
     ModalRun m_modal;
 };
 
