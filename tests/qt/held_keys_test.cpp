@@ -27,7 +27,7 @@ enum class Op {
     Report, // the server reports a press: no answer
     Press,  // the toolkit delivers a press: whether it goes on
     Knows,  // whether the press can be judged without another report
-    Close,  // the window closes: no answer
+    Close,  // the window closes, or loses the focus: no answer
 };
 
 struct Step {
@@ -128,7 +128,7 @@ TEST_P(HeldKeysTest, PressesGoWhereTheKeyWentDown) {
             EXPECT_EQ(keys.Knows(step.key, step.time), step.answer);
             break;
         case Op::Close:
-            keys.Closed(step.window);
+            keys.Left(step.window);
             break;
         }
     }

@@ -325,10 +325,11 @@ class WaylandSession(Session):
         self.move_pointer(x + w - 18, y + 15)
         self.xdotool("click", "1")
 
-    def leave_and_regain_focus(self, window):
+    def leave_and_regain_focus(self, window, away=None):
         """Takes the keyboard focus away from the window and gives it back as
-        a user would. weston offers no way back to a minimised window, so
-        another program's window opens over it and closes again."""
+        a user would, once away(), where given, has returned. weston offers no
+        way back to a minimised window, so another program's window opens over
+        it and closes again."""
         other_log = log_file(os.path.join(self.tmp, "other.log"))
         other = subprocess.Popen(["weston-simple-shm"], env=self.app_env, stdout=other_log,
                                  stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
@@ -336,6 +337,8 @@ class WaylandSession(Session):
             deadline_loop(10, "another window to take the focus",
                           lambda: other.poll() is None and not self.has_focus(window)
                           and any(v.pid == other.pid for v in self.views()))
+            if away is not None:
+                away()
         finally:
             other.kill()
             other.wait()

@@ -7,7 +7,7 @@ from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
-from .keyboard import scenario_keys, scenario_keys_space_tab
+from .keyboard import scenario_keys, scenario_keys_focus_lost, scenario_keys_space_tab
 from .locale import scenario_right_to_left
 from .monitors import scenario_monitors, scenario_pointer_monitor
 from .placement import scenario_placement
@@ -21,7 +21,8 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
-             "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab, "access": scenario_access,
+             "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab,
+             "keys_focus_lost": scenario_keys_focus_lost, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
              "present_held": scenario_present_held,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
@@ -34,6 +35,8 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
-# monitors moves the main window.
+# monitors moves the main window; keys_focus_lost hands the focus to another
+# program's window and back, minimises and restores the main window, and
+# drags it by its title bar.
 NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors",
-                       "pointer_monitor_wm", "damage"}
+                       "pointer_monitor_wm", "damage", "keys_focus_lost"}

@@ -135,14 +135,15 @@ bool HeldKeyFilter::nativeEventFilter(const QByteArray& type, void* message, qin
 
 bool HeldKeyFilter::eventFilter(QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Hide)
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Hide &&
+        type != QEvent::FocusOut)
         return false;
     // What the platform delivers goes to a window; its widgets get it from there.
     auto* window = qobject_cast<QWindow*>(receiver);
     if (window == nullptr)
         return false;
-    if (type == QEvent::Hide) {
-        m_keys.Closed(window);
+    if (type == QEvent::Hide || type == QEvent::FocusOut) {
+        m_keys.Left(window);
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);

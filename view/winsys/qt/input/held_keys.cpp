@@ -53,7 +53,7 @@ bool HeldKeys::Deliver(Keycode key, Time time, Window window) {
     return k.delivered;
 }
 
-void HeldKeys::Closed(Window window) {
+void HeldKeys::Left(Window window) {
     for (auto& [key, k] : m_keys)
         if (k.owner == window)
             k.owner = nullptr;

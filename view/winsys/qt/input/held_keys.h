@@ -10,6 +10,14 @@
 // key's press so keeps the key's repeats from the window it blocked, whose
 // next fresh press is its own again, even when the release of the held key
 // reached none of the program's windows.
+//
+// A window that loses the focus lets go of its keys as one that closes: a
+// key held down as the focus went is spent there until its next fresh press,
+// and its repeats once the focus is back go nowhere. The server goes on
+// repeating it whichever window has the focus, and Space held on a button
+// would otherwise hold the button again, with no new press, as soon as the
+// window has the focus back. On Wayland the toolkit repeats no key that was
+// held as the focus came back, so the two agree.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +43,9 @@ public:
     // press is judged once: asked again for the same press, as its shortcut's
     // check and then the press itself are, the answer is the same.
     bool Deliver(Keycode key, Time time, Window window);
-    // The window has closed or gone: its keys' repeats go nowhere.
-    void Closed(Window window);
+    // The window has closed, gone or lost the focus: the repeats of the keys
+    // it took go nowhere.
+    void Left(Window window);
 
 private:
     struct Key {
