@@ -96,6 +96,7 @@ TEST(QtInternalsTest, OnAnotherPlatformTheWorkaroundsDoAndSayNothing) {
     winsys::internals::UnsetMaximizedNow(widget.windowHandle());
     winsys::internals::WatchLeftRelease();
     EXPECT_FALSE(winsys::internals::LeftReleaseSeen());
+    EXPECT_FALSE(winsys::internals::PointerTaken());
     winsys::internals::EndReleaseWatch();
     widget.show();
     widget.hide();

@@ -6,7 +6,8 @@ from .box_keys import scenario_about_focus, scenario_box_keys
 from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
-from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
+from .hold import (scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside,
+                   scenario_hold_under_menu)
 from .keyboard import scenario_keys, scenario_keys_focus_lost, scenario_keys_space_tab
 from .locale import scenario_right_to_left
 from .monitors import scenario_monitors, scenario_pointer_monitor
@@ -20,7 +21,8 @@ from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twi
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
-             "hold_outside": scenario_hold_outside, "hints": scenario_hints,
+             "hold_outside": scenario_hold_outside,
+             "hold_under_menu": scenario_hold_under_menu, "hints": scenario_hints,
              "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab,
              "keys_focus_lost": scenario_keys_focus_lost, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 """Holds while windows come and go: the About box opened during a hold and
-released over it, over the main window or outside both, closed with the
-button held inside it, and the main window closed during a hold."""
+released over it, over the main window or outside both, or opened from the
+window's menu that dropped down over the held button, closed with the button
+held inside it, and the main window closed during a hold."""
 
 import time
 
 from ..checks import Failure, check, deadline_loop, steady
-from ..layout import MINUS_Z, PICTURE_H, PICTURE_W
+from ..layout import MINUS_Z, PICTURE_H, PICTURE_W, PLUS_X
 from ..pixels import Image, overlaps
 from ..scene import move_z, only, steps_shown
 from ..build import carries
@@ -177,6 +178,74 @@ def scenario_hold_outside(s):
         raise Failure("no point of the screen lies outside both windows")
 
     hold_through_the_about_box(s, outside_both, "outside the program's windows")
+
+
+def hold_under_the_menu(s, button, what, onto_the_popup=False):
+    """Holds the button, opens the About box from the window's menu, which
+    drops down over it, and releases the button where it went down, the
+    pointer never moved; or, onto_the_popup, moves the pointer onto the
+    menu's popup before the About box opens, and releases it there. The cube
+    leaves the picture within 2.4 s of a move along y, so what follows is
+    read in the first two seconds of the hold."""
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    wayland = isinstance(s, WaylandSession)
+    at = s.client_point(*button)
+    s.press(*button)
+    popup = s.open_menu(main)
+    if onto_the_popup:
+        x, y, _, h = s.geometry(sorted(popup)[0])
+        at = (x + 10, y + h // 2)
+        s.move_pointer(*at)
+    if wayland:
+        check(any(overlaps(s.geometry(p), (at[0], at[1], 1, 1), margin=0) for p in popup),
+              "the menu's popup %s is not under the pointer at %s" % ([s.geometry(p) for p in popup], at))
+    s.key(main, "a")
+    about = deadline_loop(10, "the About box", lambda: s.windows("^About Velmora$"))[0]
+    if not wayland:
+        move_clear_of(s, about, main)
+    hidden = covering(s, about)
+    time.sleep(0.1)
+    opened = uncovered(s.picture(), hidden)
+    time.sleep(0.3)
+    if wayland:
+        check(uncovered(s.picture(), hidden) == opened,
+              "the hold of %s goes on with the About box open, after the menu's popup that had the "
+              "pointer went" % what)
+    else:
+        check(uncovered(s.picture(), hidden) != opened,
+              "the hold of %s stopped with the About box open, before its release" % what)
+    s.release()
+    time.sleep(0.3)
+    released = uncovered(s.picture(), hidden)
+    time.sleep(0.5)
+    check(uncovered(s.picture(), hidden) == released,
+          "the cube still moves after the hold of %s was released under the About box" % what)
+    close_about(s, about, "Return")
+    time.sleep(0.3)
+    closed = s.picture()
+    check(uncovered(closed, hidden) == released,
+          "the cube moved on after the release of the hold of %s, until the About box closed" % what)
+    time.sleep(0.5)
+    check(s.picture() == closed, "the cube moved again once the About box closed")
+    print("the hold of %s, the menu's popup under the pointer, released with the About box open: "
+          "the cube stopped %s" % (what, "as the popup went" if wayland else "at the release"))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+def scenario_hold_under_menu(s):
+    # The window's menu drops down over the held button, of the x row or the
+    # y row, or the pointer moves onto it from a button it leaves clear, and
+    # its entry opens the About box. On X11 the release reaches the program
+    # and the motion goes on until it. On weston the pointer went to the
+    # popup, which is gone as the box opens, and the compositor sends that
+    # release to no window: the hold ends as the popup goes. Either way the
+    # motion stops for good. The y row's point is the part of its button that
+    # the popup covers.
+    for button, what, onto in ((PLUS_X, "plus x", False), ((20, 40), "minus y", False),
+                               (MINUS_Z, "minus z, the pointer moved onto the popup", True)):
+        hold_under_the_menu(s, button, what, onto)
 
 
 def scenario_close_held(s):

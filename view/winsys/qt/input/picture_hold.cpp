@@ -67,7 +67,7 @@ void PictureHold::Begin() {
     }
     // On Wayland the compositor sends the release to the window, but the
     // toolkit drops it when a popup's grab came in between; the program's
-    // own pointer sees it.
+    // own pointer sees it, and sees the compositor take the pointer away.
     internals::WatchLeftRelease();
     if (!m_watch)
         m_watch = QObject::connect(QAbstractEventDispatcher::instance(),
@@ -86,8 +86,16 @@ void PictureHold::Stop() {
 }
 
 void PictureHold::CheckButton() {
-    if (m_held &&
-        (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || internals::LeftReleaseSeen()))
+    if (!m_held)
+        return;
+    // A compositor that has taken the pointer from every window of the
+    // program, with no popup of the program's left whose grab could give it
+    // back, sends the release elsewhere or nowhere: weston, when the window's
+    // menu that had the pointer closes with the button held.
+    const bool pointerLost =
+        internals::PointerTaken() && QApplication::activePopupWidget() == nullptr;
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || internals::LeftReleaseSeen() ||
+        pointerLost)
         End();
 }
 

@@ -41,7 +41,9 @@ public:
     // release included, but still records the buttons' state: a hold whose
     // release went unseen ends once that state says the left button is up,
     // or, on Wayland, once the program's own pointer has seen the release
-    // that the toolkit dropped.
+    // that the toolkit dropped, or has been taken from every window of the
+    // program with none of its popups open, so that the release goes to no
+    // window of it.
     void CheckButton();
     // Ends the hold without a message.
     void Stop();

@@ -37,8 +37,10 @@
 #define VELMORA_QT_NEEDS_XKB_DETECTABLE_REPEAT VELMORA_QT_FROM(6, 4)
 // 6.8.2: a title bar redrawn for an activation committed without its buffer; not seen on 6.4.2.
 #define VELMORA_QT_NEEDS_WAYLAND_TITLE_BAR_REPAINT VELMORA_QT_FROM(6, 8)
-// 6.4.2: a release dropped when a popup's grab came after the press; 6.8.2 delivers it.
-#define VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE VELMORA_QT_RANGE(6, 4, 6, 8)
+// 6.4.2: a release dropped when a popup's grab came after the press; 6.8.2 delivers it. Both
+// pass on no leave of the pointer during a popup's grab, after which the compositor may
+// send the release to no window.
+#define VELMORA_QT_NEEDS_WAYLAND_DROPPED_RELEASE VELMORA_QT_FROM(6, 4)
 // 6.4.2, 6.8.2: a picture shown only through the painter and backing store, which copy it,
 // commit the whole window and wake the toolkit's threads each frame.
 #define VELMORA_QT_NEEDS_WAYLAND_DIRECT_PRESENT VELMORA_QT_FROM(6, 4)

@@ -26,7 +26,7 @@ namespace winsys::internals {
 namespace {
 
 Probe g_probe{"wayland_dropped_release",
-              "a hold whose release the toolkit drops goes on until the next click"};
+              "a hold whose release no window gets goes on until the next click"};
 
 // The newest pointer version whose every event the listener below takes: the
 // compositor sends the events of the seat's version, and an event the
@@ -47,6 +47,8 @@ struct Watch {
     std::uint32_t version = 0;
     // The left button's last event, on the program's pointer, was a release.
     bool released = false;
+    // The last of the pointer's enter and leave events was a leave.
+    bool taken = false;
     // Drains the queue at each turn of the event loop, hold or not.
     QMetaObject::Connection drain;
 };
@@ -54,6 +56,15 @@ Watch g_watch;
 
 template <typename... Arguments>
 void Ignore(void*, wl_pointer*, Arguments...) {}
+
+// Whichever surface: a leave names one that the toolkit has destroyed as null.
+void Enter(void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
+    g_watch.taken = false;
+}
+
+void Leave(void*, wl_pointer*, std::uint32_t, wl_surface*) {
+    g_watch.taken = true;
+}
 
 void Button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
             std::uint32_t state) {
@@ -64,8 +75,8 @@ void Button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t butt
 const wl_pointer_listener& Listener() {
     static const wl_pointer_listener listener = [] {
         wl_pointer_listener made{};
-        made.enter = &Ignore;
-        made.leave = &Ignore;
+        made.enter = &Enter;
+        made.leave = &Leave;
         made.motion = &Ignore;
         made.button = &Button;
         made.axis = &Ignore;
@@ -145,11 +156,17 @@ void WatchLeftRelease() {
     }
     Drain();
     g_watch.released = false;
+    g_watch.taken = false;
 }
 
 bool LeftReleaseSeen() {
     Drain();
     return g_watch.released;
+}
+
+bool PointerTaken() {
+    Drain();
+    return g_watch.taken;
 }
 
 void EndReleaseWatch() {
