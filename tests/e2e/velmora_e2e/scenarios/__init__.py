@@ -3,6 +3,7 @@
 
 from .access import scenario_access
 from .box_keys import scenario_about_focus, scenario_box_keys
+from .close_key import scenario_close_key
 from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
@@ -31,9 +32,12 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "placement": scenario_placement, "monitors": scenario_monitors,
              "pointer_monitor": scenario_pointer_monitor, "pointer_monitor_wm": scenario_pointer_monitor,
              "damage": scenario_damage, "right_to_left": scenario_right_to_left}
+# Alt+F4 with no window manager, on weston, and where openbox takes the key.
+SCENARIOS.update({"close_key": scenario_close_key, "close_key_wm": scenario_close_key})
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
 # monitors moves the main window.
 NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors",
                        "pointer_monitor_wm", "damage"}
+NEED_WINDOW_MANAGER.add("close_key_wm")
