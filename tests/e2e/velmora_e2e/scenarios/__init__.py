@@ -2,6 +2,7 @@
 """The scenarios, by name, grouped in files by what they exercise."""
 
 from .access import scenario_access
+from .access_scaled import scenario_access_scaled
 from .box_keys import scenario_about_focus, scenario_box_keys
 from .close_key import scenario_close_key
 from .damage import scenario_damage
@@ -34,6 +35,8 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "damage": scenario_damage, "right_to_left": scenario_right_to_left}
 # Alt+F4 with no window manager, on weston, and where openbox takes the key.
 SCENARIOS.update({"close_key": scenario_close_key, "close_key_wm": scenario_close_key})
+# A screen reader's view at a scale above 1.
+SCENARIOS["access_scaled"] = scenario_access_scaled
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
