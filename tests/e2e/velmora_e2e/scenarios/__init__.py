@@ -8,6 +8,7 @@ from .close_key import scenario_close_key
 from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
+from .hold_focus import scenario_hold_focus
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
 from .keyboard import scenario_keys, scenario_keys_space_tab
 from .locale import scenario_right_to_left
@@ -37,10 +38,12 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
 SCENARIOS.update({"close_key": scenario_close_key, "close_key_wm": scenario_close_key})
 # A screen reader's view at a scale above 1.
 SCENARIOS["access_scaled"] = scenario_access_scaled
+# A hold that another program's window or a minimise ends.
+SCENARIOS.update({"hold_focus": scenario_hold_focus, "hold_focus_wm": scenario_hold_focus})
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
 # monitors moves the main window.
 NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors",
                        "pointer_monitor_wm", "damage"}
-NEED_WINDOW_MANAGER.add("close_key_wm")
+NEED_WINDOW_MANAGER.update({"close_key_wm", "hold_focus_wm"})
