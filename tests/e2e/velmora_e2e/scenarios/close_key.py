@@ -4,7 +4,7 @@ that has the focus, a box alone, where no window manager takes the key (on
 X11 with none, and on weston, which binds no Alt+F4), and where openbox
 takes it, as its rc.xml binds A-F4 to Close, the window closes once all the
 same. Held down, the key closes the box it was pressed in and nothing
-behind it."""
+behind it; with the window's menu open, it closes the window."""
 
 import time
 
@@ -52,3 +52,13 @@ def scenario_close_key(s):
         s.key(main, CLOSE)
         s.expect_exit("%s on the main window" % CLOSE)
         print("%s on the main window ended the program" % CLOSE)
+
+    # With the window's menu open the key closes the window all the same, as
+    # openbox's binding does: the menu's grab of the keyboard keeps the key
+    # from any window manager, so the menu hands it on.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    s.open_menu(main)
+    s.type_keys(CLOSE)
+    s.expect_exit("%s with the window's menu open" % CLOSE)
+    print("%s with the window's menu open ended the program" % CLOSE)
