@@ -44,6 +44,11 @@
         <translation>Image de %1</translation>
     </message>
     <message>
+        <source>%1 icon</source>
+        <extracomment>What a screen reader calls the program's icon in the About box; %1 is the program's name.</extracomment>
+        <translation>Icône de %1</translation>
+    </message>
+    <message>
         <source>Move along x, minus</source>
         <extracomment>A button in the picture, as a screen reader names it: moves the cube along an axis or turns it in a plane, towards minus or plus.</extracomment>
         <translation>Déplacer le long de x, moins</translation>

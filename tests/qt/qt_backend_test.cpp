@@ -825,22 +825,37 @@ TEST_F(QtBackendTest, KeysEndTheDialog) {
         UINT templateId;
         Qt::Key key;
         std::intptr_t code;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
+    // A code no key gives: nothing ended the dialog.
+    constexpr std::intptr_t kNotEnded = 99;
     const Case cases[] = {
-        {kMainId, Qt::Key_Escape, IDCANCEL}, {kMainId, Qt::Key_Return, IDOK},
-        {kMainId, Qt::Key_Enter, IDOK},      {kBoxId, Qt::Key_Escape, IDCANCEL},
+        {kMainId, Qt::Key_Escape, IDCANCEL},
+        {kMainId, Qt::Key_Return, IDOK},
+        {kMainId, Qt::Key_Enter, IDOK},
+        {kBoxId, Qt::Key_Escape, IDCANCEL},
         {kBoxId, Qt::Key_Return, IDOK},
+        // Alt+F4 where no window manager takes it: the close button's path.
+        {kMainId, Qt::Key_F4, IDCANCEL, Qt::AltModifier},
+        {kBoxId, Qt::Key_F4, IDCANCEL, Qt::AltModifier},
+        {kMainId, Qt::Key_F4, kNotEnded},
+        {kMainId, Qt::Key_F4, kNotEnded, Qt::AltModifier | Qt::ShiftModifier},
+        {kMainId, Qt::Key_F4, kNotEnded, Qt::ControlModifier},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "template " << c.templateId << " key " << c.key
+                                        << " modifiers " << c.modifiers.toInt());
         TestDlg dlg(c.templateId);
         std::intptr_t result = RunModal(dlg, [&](TestDlg& d) {
             QWidget* focus = d.Window().Widget()->focusWidget();
             ASSERT_NE(focus, nullptr);
-            QTest::keyClick(focus, c.key);
-            // Nothing ended it: make the loop end all the same, with a code no key gives.
-            Later(d.Window().Widget(), [&d] { d.EndDialog(99); });
+            QTest::keyClick(focus, c.key, c.modifiers);
+            Later(d.Window().Widget(), [&d] { d.EndDialog(kNotEnded); });
         });
-        EXPECT_EQ(result, c.code) << "template " << c.templateId << " key " << c.key;
+        EXPECT_EQ(result, c.code);
+        const auto commands = dlg.Received(WM_SYSCOMMAND);
+        const bool closed = commands.size() == 1 && commands[0].wParam == SC_CLOSE;
+        EXPECT_EQ(closed, c.key == Qt::Key_F4 && c.code == IDCANCEL);
     }
 }
 

@@ -56,6 +56,7 @@ struct Texts {
     const char* aboutTitle;
     const char* aboutText;
     const char* aboutButton;
+    const char* aboutIcon;
     const char* picture;
     const char* firstButton;
     const char* lastButton;
@@ -69,6 +70,7 @@ const Texts kEnglish = {"To use the buttons keep those down.",
                         "About Velmora",
                         "Velmora, Version 1.0",
                         "OK",
+                        "Velmora icon",
                         "Velmora picture",
                         "Move along x, minus",
                         "Rotate in zy, plus"};
@@ -77,11 +79,11 @@ const std::map<std::string, Texts> kExpected = {
     {"en", kEnglish},
     {"de",
      {"Halten Sie die Knöpfe gedrückt, um sie zu benutzen.", "&Schließen", "Ü&ber Velmora...",
-      "Über Velmora", "Velmora, Version 1.0", "OK", "Bild von Velmora",
+      "Über Velmora", "Velmora, Version 1.0", "OK", "Symbol von Velmora", "Bild von Velmora",
       "Entlang x verschieben, minus", "In zy drehen, plus"}},
     {"fr",
      {"Pour utiliser les boutons, maintenez-les enfoncés.", "&Fermer", "À &propos de Velmora...",
-      "À propos de Velmora", "Velmora, version 1.0", "OK", "Image de Velmora",
+      "À propos de Velmora", "Velmora, version 1.0", "OK", "Icône de Velmora", "Image de Velmora",
       "Déplacer le long de x, moins", "Tourner dans zy, plus"}},
 };
 
@@ -197,6 +199,8 @@ TEST_F(QtTranslationTest, TheWindowsShowTheTextsOfTheLocale) {
                   QLabel* icon = *std::find_if(labels.begin(), labels.end(),
                                                [](QLabel* l) { return l->text().isEmpty(); });
                   EXPECT_LT(icon->geometry().right(), (*text)->geometry().left());
+                  // A screen reader reads the icon by its name.
+                  EXPECT_EQ(icon->accessibleName(), QString::fromUtf8(want.aboutIcon));
                   ok->click();
               });
               dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);

@@ -2,12 +2,15 @@
 """The scenarios, by name, grouped in files by what they exercise."""
 
 from .access import scenario_access
+from .access_scaled import scenario_access_scaled
 from .box_keys import scenario_about_focus, scenario_box_keys
+from .close_key import scenario_close_key
 from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import (scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside,
                    scenario_hold_under_menu)
+from .hold_focus import scenario_hold_focus
 from .keyboard import scenario_keys, scenario_keys_focus_lost, scenario_keys_space_tab
 from .locale import scenario_right_to_left
 from .monitors import scenario_monitors, scenario_pointer_monitor
@@ -34,6 +37,12 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "placement": scenario_placement, "monitors": scenario_monitors,
              "pointer_monitor": scenario_pointer_monitor, "pointer_monitor_wm": scenario_pointer_monitor,
              "damage": scenario_damage, "right_to_left": scenario_right_to_left}
+# Alt+F4 with no window manager, on weston, and where openbox takes the key.
+SCENARIOS.update({"close_key": scenario_close_key, "close_key_wm": scenario_close_key})
+# A screen reader's view at a scale above 1.
+SCENARIOS["access_scaled"] = scenario_access_scaled
+# A hold that another program's window or a minimise ends.
+SCENARIOS.update({"hold_focus": scenario_hold_focus, "hold_focus_wm": scenario_hold_focus})
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;
@@ -42,3 +51,4 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
 # drags it by its title bar.
 NEED_WINDOW_MANAGER = {"escape", "hints", "present", "about_focus_wm", "box_keys_wm", "placement", "monitors",
                        "pointer_monitor_wm", "damage", "keys_focus_lost"}
+NEED_WINDOW_MANAGER.update({"close_key_wm", "hold_focus_wm"})

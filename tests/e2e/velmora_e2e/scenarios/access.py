@@ -105,6 +105,8 @@ def scenario_access(s):
                           lambda: window_named(s.accessible_tree(), "dialog", "About Velmora"))
     check(has(about, "label", "Velmora, Version 1.0"), "the About box's text is not readable")
     check(has(about, "push button", "OK", "Press"), "the About box's OK button cannot be pressed")
+    check(has(about, "image", "Velmora icon"), "the About box's icon is not named \"Velmora icon\": %s"
+          % [o["name"] for o in about if o["role"] == "image"])
     # While it is up, the picture's buttons take no input, as the window
     # takes none: neither sensitive nor enabled, with no action, and Press,
     # asked for all the same, answers false and moves nothing.
@@ -121,7 +123,7 @@ def scenario_access(s):
     check(s.after_release() == with_focus_mark(moved, 1), "Press under the About box moved the cube")
     buttons = deadline_loop(10, "the buttons to take input again", lambda: (
         lambda b: b if b and all(takes_input(x) for x in b) else None)(picture_buttons(s.accessible_tree())))
-    print("About box read: \"Velmora, Version 1.0\" and OK, closed with Press; the buttons took no "
+    print("About box read: \"Velmora icon\", \"Velmora, Version 1.0\" and OK, closed with Press; the buttons took no "
           "input under it")
 
     s.key(main, "Escape")

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QShowEvent>
@@ -47,6 +48,15 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Closed as by its close button, which answers with its one button.
+        if (IsCloseKey(*event)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
     void showEvent(QShowEvent* event) override {
         if (event->spontaneous()) {
             QMessageBox::showEvent(event);

@@ -50,6 +50,9 @@ namespace {
 QString AppName() {
     if (const CWinApp* app = AfxGetApp(); app != nullptr && app->m_pszAppName != nullptr)
         return ToQString(app->m_pszAppName);
+    // The name the application would take from the resources in use.
+    if (!Resources().appName.empty())
+        return ToQString(Resources().appName);
     return QCoreApplication::applicationName();
 }
 
@@ -414,6 +417,9 @@ void QtNativeWindow::AddControls(const DialogTemplate& tmpl, const DialogUnits& 
             // rectangle says, so the image is never squeezed.
             auto* label = new QLabel(m_client);
             label->setGeometry(place(QRect(area.x(), area.y(), kIconSize, kIconSize)));
+            // A screen reader reads an image by its name alone: the icon is
+            // the program's.
+            label->setAccessibleName(Translated(u"%1 icon").arg(AppName()));
             if (HICON icon = LoadIconResource(control.iconId); icon != nullptr) {
                 m_icons.push_back({label, icon});
                 ShowIcon(m_icons.back());
@@ -587,7 +593,8 @@ void QtNativeWindow::MakeMenuEntries() {
         }
         QAction* action = m_systemMenu->addAction(Translated(text));
         if (!shortcut.isEmpty()) {
-            // Shown beside the entry; the key itself belongs to the window manager.
+            // Shown beside the entry; the key is the window manager's where
+            // it binds one, and otherwise the window's own (IsCloseKey).
             action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
             action->setShortcutContext(Qt::WidgetShortcut);
         }

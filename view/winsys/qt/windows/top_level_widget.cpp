@@ -11,6 +11,11 @@
 
 namespace winsys {
 
+bool IsCloseKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_F4 &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
 QtTopLevelWidget::QtTopLevelWidget(CWnd& wnd, Qt::WindowFlags flags)
     : QDialog(nullptr, flags), m_wnd(&wnd) {}
 
@@ -51,6 +56,11 @@ bool QtTopLevelWidget::event(QEvent* event) {
 }
 
 void QtTopLevelWidget::keyPressEvent(QKeyEvent* event) {
+    if (IsCloseKey(*event)) {
+        // The close button's path: the CWnd decides, as with its menu's Close.
+        SendInput(WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (TakesInput() && plain) {
         switch (event->key()) {

@@ -17,6 +17,13 @@ namespace winsys {
 
 class QtClientWidget;
 
+// Alt+F4, the key the system menu names beside Close. A window manager that
+// binds it, as openbox does, takes it before any window sees it, and closes
+// the window through its close button's path; where none does (no window
+// manager on X11, weston on Wayland), the key reaches the window, which
+// closes itself as that button would.
+bool IsCloseKey(const QKeyEvent& event);
+
 class QtTopLevelWidget : public QDialog {
     Q_OBJECT
 
