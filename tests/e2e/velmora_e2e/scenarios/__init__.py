@@ -7,7 +7,7 @@ from .damage import scenario_damage
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
-from .keyboard import scenario_keys, scenario_keys_space_tab
+from .keyboard import scenario_keys, scenario_keys_space_tab, scenario_keys_while_stopped
 from .locale import scenario_right_to_left
 from .monitors import scenario_monitors, scenario_pointer_monitor
 from .placement import scenario_placement
@@ -21,7 +21,8 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
              "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
-             "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab, "access": scenario_access,
+             "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab,
+             "keys_while_stopped": scenario_keys_while_stopped, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
              "present_held": scenario_present_held,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,

@@ -2,6 +2,7 @@
 """The keyboard alone, with real key events: the focus mark and Space held on
 a button, and Tab during that hold."""
 
+import signal
 import time
 
 from ..checks import check
@@ -120,5 +121,33 @@ def scenario_keys_space_tab(s):
     check(m >= 2, "Space pressed again for %.1f s on plus x moved the cube %d steps" % (HOLD / 2, m))
     print("Space pressed again: %d steps of plus x" % m)
 
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+def scenario_keys_while_stopped(s):
+    # Tab, which no window has taken yet, pressed 20 times while the program
+    # is stopped and reads nothing: once it goes on, every press moves the
+    # focus, from the first button round the twelve to the ninth.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    first = s.steady_picture()
+    check_first_frame(first)
+    presses = 20
+    want = presses % len(BUTTONS)
+    marked = with_focus_mark(first, want)
+    s.focus(main)
+    s.app.send_signal(signal.SIGSTOP)
+    try:
+        s.xdotool("key", "--delay", "1", *["Tab"] * presses)
+    finally:
+        s.app.send_signal(signal.SIGCONT)
+    s.picture_until("the focus mark around button %d after %d presses of Tab" % (want, presses),
+                    lambda pic: pic == marked,
+                    lambda pic: "shows the marks of the buttons %s"
+                    % ([i for i in range(len(BUTTONS)) if mark_ring(pic, i) == mark_ring(
+                        with_focus_mark(first, i), i)],))
+    print("Tab pressed %d times while the program was stopped: the mark is around button %d"
+          % (presses, want))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
