@@ -4,7 +4,7 @@
 from .access import scenario_access
 from .box_keys import scenario_about_focus, scenario_box_keys
 from .damage import scenario_damage
-from .frame import scenario_doubleclick, scenario_frame
+from .frame import scenario_doubleclick, scenario_frame, scenario_unmapped_picture
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
 from .keyboard import scenario_keys, scenario_keys_space_tab, scenario_keys_while_stopped
@@ -19,7 +19,8 @@ from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twi
 
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
-             "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
+             "doubleclick": scenario_doubleclick,
+             "unmapped_picture": scenario_unmapped_picture, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside, "hints": scenario_hints,
              "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab,
              "keys_while_stopped": scenario_keys_while_stopped, "access": scenario_access,
