@@ -210,7 +210,12 @@ def scenario_present_held(s):
     seen = []
     for pic in read:
         found = steps_matching(logical_view(pic, s.SCALE), [], motion, 10, most=most)
-        check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
+        if len(found) != 1:
+            # Where it differs least from a picture of the copy on X11.
+            areas = [changed_area(want[k], pic) for k in sorted(want)]
+            least = min(areas, key=lambda a: a[2] * a[3] if a else 0)
+            check(False, "a picture read during the hold shows %s steps; it differs from the "
+                  "nearest picture of the copy on X11 in the rectangle %s" % (found, least))
         n = found[0]
         if n in want:
             check(pic == want[n], "the picture read during the hold that shows %d steps differs from "
