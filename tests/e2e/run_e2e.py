@@ -27,7 +27,7 @@ from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleT
                                  OnTwoMonitors, OnTwoMonitorsPlacingUnderThePointer, OnTwoMonitorsWithSmallFiles,
                                  WithSettingsDaemon, WithoutSharedMemory, WithoutTheToolkitsSharedMemory,
                                  on_screen)
-from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession
+from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession, on_output_at_scale_two
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
@@ -42,6 +42,10 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-with-xsettings": WithSettingsDaemon,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf,
              "x11-in-ar-eg": InArabic}
+# weston's output at scale 2 and the toolkit's own scaling on top, to ratios
+# that are not whole: 1.5, 1.75 and 2.25.
+for factor, ratio in (("0.75", "1.5"), ("0.875", "1.75"), ("1.125", "2.25")):
+    PLATFORMS["wayland-at-%s-on-output-scale-2" % ratio] = on_output_at_scale_two(factor)
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
@@ -51,6 +55,8 @@ for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mits
 TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 TOOLS["x11-in-ar-eg"] = TOOLS["x11"] + ("localedef", "convert")
 TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
+for ratio in ("1.5", "1.75", "2.25"):
+    TOOLS["wayland-at-%s-on-output-scale-2" % ratio] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
 TOOLS["x11-two-monitors-under-pointer"] = TOOLS["x11-two-monitors"]
 TOOLS["x11-with-xsettings"] = TOOLS["x11"] + ("xsettingsd",)

@@ -25,6 +25,7 @@ constexpr HeldKeys::Window kBox = &box, kMain = &mainWindow, kMenu = &menu;
 
 enum class Op {
     Report, // the server reports a press: no answer
+    Sent,   // the toolkit is about to deliver a press another client sent: no answer
     Press,  // the toolkit delivers a press: whether it goes on
     Knows,  // whether the press can be judged without another report
     Close,  // the window closes, or loses the focus: no answer
@@ -41,6 +42,9 @@ struct Step {
 Step Report(Time time, Keycode key = kReturn) {
     return {Op::Report, key, time};
 }
+Step Sent(Time time, Keycode key = kReturn) {
+    return {Op::Sent, key, time};
+}
 Step Press(HeldKeys::Window window, Time time, bool goesOn, Keycode key = kReturn) {
     return {Op::Press, key, time, window, goesOn};
 }
@@ -55,6 +59,17 @@ struct Case {
     const char* name;
     std::vector<Step> steps;
 };
+
+// A key pressed `count` times, 5 ms apart, all reported before the toolkit
+// delivers the first: as while the program was stopped.
+std::vector<Step> ReportedBeforeDelivered(int count) {
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i)
+        steps.push_back(Report(Time(100 + 5 * i), kSpace));
+    for (int i = 0; i < count; ++i)
+        steps.push_back(Press(kMain, Time(100 + 5 * i), true, kSpace));
+    return steps;
+}
 
 const Case kCases[] = {
     {"a reported press goes where the toolkit sends it", {Report(100), Press(kMain, 100, true)}},
@@ -100,6 +115,18 @@ const Case kCases[] = {
     {"the server's clock wraps",
      {Report(0xFFFFFF00u), Press(kBox, 0xFFFFFF00u, true), Press(kBox, 0xFFFFFF00u + kDelay, true),
       Report(0xFFFFFFF0u), Report(0x10), Press(kMain, 0x10, true), Knows(0xFFFFFFF0u, false)}},
+    {"a key no window owns keeps every press reported before the toolkit delivers them",
+     ReportedBeforeDelivered(40)},
+    {"a press the toolkit delivers shows that another key's earlier reports went elsewhere",
+     {Report(50, kSpace), Report(100, kSpace), Report(100), Press(kMain, 100, true),
+      Knows(50, false, kSpace), Knows(100, true, kSpace), Press(kMain, 100, true, kSpace)}},
+    {"a report a minute older than the newest of any key is forgotten",
+     {Report(100), Report(100 + 60'000, kSpace), Knows(100, true), Report(100 + 60'001, kSpace),
+      Knows(100, false), Press(kMain, 100, false)}},
+    {"a press another client sent is fresh, and its time forgets none of the server's",
+     {Report(5000, kSpace), Sent(9000), Knows(9000, true), Press(kBox, 9000, true),
+      Knows(5000, true, kSpace), Press(kMain, 5000, true, kSpace),
+      Press(kBox, 9000 + kDelay, true)}},
     {"a press is known once reported, or once judged",
      {Knows(100, false), Report(100), Knows(100, true), Knows(101, false), Press(kMain, 100, true),
       Knows(100, true), Knows(100 + kDelay, false), Press(kMain, 100 + kDelay, true),
@@ -120,6 +147,9 @@ TEST_P(HeldKeysTest, PressesGoWhereTheKeyWentDown) {
         switch (step.op) {
         case Op::Report:
             keys.Reported(step.key, step.time);
+            break;
+        case Op::Sent:
+            keys.Sent(step.key, step.time);
             break;
         case Op::Press:
             EXPECT_EQ(keys.Deliver(step.key, step.time, step.window), step.answer);

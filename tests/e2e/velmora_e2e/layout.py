@@ -9,6 +9,7 @@ PICTURE_W, PICTURE_H = 600, 400
 BUTTONS = [(l, t, l + 20, t + 20) for t in (10, 35, 60, 90, 115, 140) for l in (10, 35)]
 PLUS_X = (45, 20)
 MINUS_Y = (20, 45)
+PLUS_Y = (45, 45)
 PLUS_XY = (45, 100)
 MINUS_Z = (20, 70)
 

@@ -31,12 +31,13 @@ from .processes import die_with_parent, kill_all, log_file
 from .session import Session
 
 
-def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_fn=None):
+def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_fn=None, scale=1):
     """weston with its X11 backend and the pixman renderer on the Xvfb of
-    `env`, its output one window of `size`, a desktop with no panel, no
-    animations and no input method, its config in `directory`; with
-    `cursor_theme`, the pointer drawn from that theme."""
-    width, height = size
+    `env`, its output one window of `size` pixels at the output scale
+    `scale`, a desktop with no panel, no animations and no input method, its
+    config in `directory`; with `cursor_theme`, the pointer drawn from that
+    theme."""
+    width, height = (n // scale for n in size)
     config = os.path.join(directory, "weston.ini")
     with open(config, "w") as f:
         f.write("[core]\nidle-time=0\n"
@@ -46,7 +47,7 @@ def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_f
                 "focus-animation=none\n[input-method]\npath=\n")
     return subprocess.Popen(
         ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={width}",
-         f"--height={height}", "--socket=" + socket, "--config=" + config, "--debug"],
+         f"--height={height}", f"--scale={scale}", "--socket=" + socket, "--config=" + config, "--debug"],
         env=env, stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
 
 
@@ -191,6 +192,10 @@ class WaylandSession(Session):
 
     SCREEN = (1280, 1024)  # weston's output, at the top left of the Xvfb
     SOCKET = "velmora-e2e"
+    # weston's output scale: its pixels per pixel of the desktop's layout.
+    OUTPUT_SCALE = 1
+    # The environment a copy on X11 at the session's SCALE runs with.
+    X11_APP_ENV = None
 
     def __init__(self, binary, name, window_manager=False):
         super().__init__(binary, name)
@@ -208,7 +213,8 @@ class WaylandSession(Session):
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
         self.weston_log = log_file(os.path.join(self.tmp, "weston.log"))
         self.weston = start_weston(self.env, self.tmp, self.SCREEN, self.SOCKET, self.weston_log,
-                                   cursor_theme="blank", preexec_fn=die_with_parent)
+                                   cursor_theme="blank", preexec_fn=die_with_parent,
+                                   scale=self.OUTPUT_SCALE)
 
         def output_window():
             check(self.weston.poll() is None, "weston ended at start: " + self.read_log(self.weston_log))
@@ -259,7 +265,11 @@ class WaylandSession(Session):
     # --- what weston shows
 
     def views(self):
-        return parse_scene_graph(self.run("weston-debug", "scene-graph").stdout.decode(errors="replace"))
+        """What weston shows, placed in the pixels of its output's window."""
+        views = parse_scene_graph(self.run("weston-debug", "scene-graph").stdout.decode(errors="replace"))
+        for v in views:
+            v.x, v.y, v.width, v.height = (n * self.OUTPUT_SCALE for n in (v.x, v.y, v.width, v.height))
+        return views
 
     def app_views(self):
         self.app_alive()
@@ -358,6 +368,21 @@ class WaylandAtScaleOneAndAHalf(WaylandSession):
 
     APP_ENV = {"QT_SCALE_FACTOR": "1.5"}
     SCALE = Fraction(3, 2)
+
+
+def on_output_at_scale_two(factor):
+    """Sessions on weston's output at scale 2, with the toolkit scaling the
+    program by QT_SCALE_FACTOR=factor on top: a device pixel ratio of
+    2 x factor, which need not be whole, on buffers of scale 2, as a
+    desktop's fractional scale gives the toolkit. The copy on X11 that the
+    pictures are compared with runs at the same ratio, on a screen of the
+    same size, which takes the window at 2.25 whole. The hold of
+    present_held is of plus y, whose edges cross the picture's top border."""
+    ratio = 2 * Fraction(factor)
+    return type("WaylandOnOutputAtScaleTwo", (WaylandSession,), {
+        "SCREEN": (1600, 1200), "OUTPUT_SCALE": 2, "SCALE": ratio,
+        "APP_ENV": {"QT_SCALE_FACTOR": factor},
+        "X11_APP_ENV": {"QT_SCALE_FACTOR": "%g" % ratio}, "HOLD_PLUS_Y": True})
 
 
 # Every cursor the toolkit or weston's desktop may ask a theme for.

@@ -6,12 +6,12 @@ from .access_scaled import scenario_access_scaled
 from .box_keys import scenario_about_focus, scenario_box_keys
 from .close_key import scenario_close_key
 from .damage import scenario_damage
-from .frame import scenario_doubleclick, scenario_frame
+from .frame import scenario_doubleclick, scenario_frame, scenario_unmapped_picture
 from .hints import scenario_hints
 from .hold import (scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside,
                    scenario_hold_under_menu)
 from .hold_focus import scenario_hold_focus
-from .keyboard import scenario_keys, scenario_keys_focus_lost, scenario_keys_space_tab
+from .keyboard import scenario_keys, scenario_keys_focus_lost, scenario_keys_space_tab, scenario_keys_while_stopped
 from .locale import scenario_right_to_left
 from .monitors import scenario_monitors, scenario_pointer_monitor
 from .placement import scenario_placement
@@ -23,11 +23,13 @@ from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twi
 
 SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario_twins,
              "about_held": scenario_about_held, "close": scenario_close, "escape": scenario_escape,
-             "doubleclick": scenario_doubleclick, "hold_about": scenario_hold_about,
+             "doubleclick": scenario_doubleclick,
+             "unmapped_picture": scenario_unmapped_picture, "hold_about": scenario_hold_about,
              "hold_outside": scenario_hold_outside,
              "hold_under_menu": scenario_hold_under_menu, "hints": scenario_hints,
              "keys": scenario_keys, "keys_space_tab": scenario_keys_space_tab,
-             "keys_focus_lost": scenario_keys_focus_lost, "access": scenario_access,
+             "keys_focus_lost": scenario_keys_focus_lost,
+             "keys_while_stopped": scenario_keys_while_stopped, "access": scenario_access,
              "typeahead": scenario_typeahead, "present": scenario_present,
              "present_held": scenario_present_held,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,

@@ -7,12 +7,14 @@ whole main window, menu bar included, as it looks right after start-up.
 """
 
 import os
+import re
 import time
 
 from ..checks import check
 from ..frames import check_first_frame, check_frame_outline
-from ..layout import HOLD, MINUS_Y, PLUS_X, PLUS_XY, TICK
-from ..scene import move_x, move_y, only, rotate_xy, steps_shown
+from ..layout import BUTTONS, HOLD, MINUS_Y, PICTURE_H, PICTURE_W, PLUS_X, PLUS_XY, TICK
+from ..pixels import changed_area, device, logical_view
+from ..scene import move_x, move_y, only, rotate_xy, steps_matching, steps_shown
 
 
 def scenario_frame(s):
@@ -90,3 +92,48 @@ def scenario_doubleclick(s):
     n = only(steps_shown(moved, [], move_x, 10), "plus x")
     print("plus x clicked, then held %.2f s: %d steps" % (held, n))
     check(8 <= n <= 12, "holding plus x for %.2f s right after a click moved the cube %d steps" % (held, n))
+
+
+def picture_window(s, main):
+    """The X window of the main window's picture, its child of the picture's size."""
+    size = "%dx%d" % (device(PICTURE_W, s.SCALE), device(PICTURE_H, s.SCALE))
+    tree = s.run("xwininfo", "-children", "-id", str(main)).stdout.decode()
+    found = re.findall(r"^\s+(0x[0-9a-f]+) .*: \(.*\)\s+%s\+" % size, tree, re.M)
+    check(len(found) == 1, "the main window has %d children of %s pixels: %s" % (len(found), size, tree))
+    return found[0]
+
+
+def scenario_unmapped_picture(s):
+    # Another client unmaps the picture's own window: the server gives the
+    # presses over it to the main window, where no picture is shown, and
+    # they press nothing, neither the seventh button under the pointer nor
+    # the ninth 19 pixels below. Mapped again, the window shows the same
+    # picture, and a hold of the seventh button, minus xy, turns the cube.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    first = s.steady_picture()
+    child = picture_window(s, main)
+    left, top, right, bottom = BUTTONS[6]
+    seventh = s.client_point((left + right) // 2, (top + bottom) // 2)
+    s.xdotool("windowunmap", "--sync", child)
+    s.move_pointer(*seventh)
+    s.xdotool("mousedown", "1")
+    time.sleep(3 * TICK)
+    s.xdotool("mouseup", "1")
+    s.xdotool("windowmap", "--sync", child)
+    s.move_pointer(*s.point_outside(main))
+    shown = s.after_release()
+    check(shown == first, "a hold over the unmapped picture changed it, in the rectangle %s"
+          % (changed_area(first, shown),))
+    print("a hold on the seventh button with the picture's window unmapped pressed nothing")
+    s.move_pointer(*seventh)
+    s.xdotool("mousedown", "1")
+    time.sleep(3 * TICK)
+    s.xdotool("mouseup", "1")
+    turned = s.after_release()
+    found = steps_matching(logical_view(turned, s.SCALE), [], rotate_xy, -10, most=8)
+    check(len(found) == 1 and found[0] >= 1, "a hold of the seventh button, mapped again, shows "
+          "%s steps of minus xy" % found)
+    print("mapped again, a hold of the seventh button turned the cube %d steps of minus xy" % found[0])
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")

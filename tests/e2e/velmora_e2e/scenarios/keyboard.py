@@ -2,6 +2,7 @@
 """The keyboard alone, with real key events: the focus mark and Space held on
 a button, Tab during that hold, and the window losing the focus during it."""
 
+import signal
 import time
 
 from ..checks import Failure, check
@@ -239,5 +240,33 @@ def scenario_keys_focus_lost(s):
         s.xdotool("keyup", "Tab")
     print("Tab held as the focus went: its repeats once the focus was back moved the focus mark no further")
 
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
+
+
+def scenario_keys_while_stopped(s):
+    # Tab, which no window has taken yet, pressed 20 times while the program
+    # is stopped and reads nothing: once it goes on, every press moves the
+    # focus, from the first button round the twelve to the ninth.
+    s.start_app()
+    main = s.dismiss_hint(s.hint_box())
+    first = s.steady_picture()
+    check_first_frame(first)
+    presses = 20
+    want = presses % len(BUTTONS)
+    marked = with_focus_mark(first, want)
+    s.focus(main)
+    s.app.send_signal(signal.SIGSTOP)
+    try:
+        s.xdotool("key", "--delay", "1", *["Tab"] * presses)
+    finally:
+        s.app.send_signal(signal.SIGCONT)
+    s.picture_until("the focus mark around button %d after %d presses of Tab" % (want, presses),
+                    lambda pic: pic == marked,
+                    lambda pic: "shows the marks of the buttons %s"
+                    % ([i for i in range(len(BUTTONS)) if mark_ring(pic, i) == mark_ring(
+                        with_focus_mark(first, i), i)],))
+    print("Tab pressed %d times while the program was stopped: the mark is around button %d"
+          % (presses, want))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")

@@ -7,9 +7,9 @@ import time
 
 from ..checks import check
 from ..frames import check_first_frame, check_frame_at_scale, check_frame_outline, with_focus_mark
-from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X, TICK
+from ..layout import HOLD, PICTURE_H, PICTURE_W, PLUS_X, PLUS_Y, TICK
 from ..pixels import Image, changed_area, device, logical_view, overlaps
-from ..scene import move_x, only, steps_matching, steps_shown
+from ..scene import move_x, move_y, only, steps_matching, steps_shown
 from ..session import OverTcp, Session
 from ..wayland import protocol_text
 from .about_box import cover_and_uncover
@@ -124,12 +124,22 @@ SUBSURFACE = re.compile(r"-> wl_subcompositor@\d+\.get_subsurface\(new id wl_sub
                         r"wl_surface@(\d+), wl_surface@(\d+)\)")
 
 
+def held_button(s):
+    """The button present_held holds, the motion a step of it makes, and its
+    name: plus x, or, where the session says so, plus y, whose cube crosses
+    the picture's top border."""
+    return (PLUS_Y, move_y, "plus y") if getattr(s, "HOLD_PLUS_Y", False) else (PLUS_X, move_x, "plus x")
+
+
 def pictures_by_steps(s, most):
-    """The pictures of n steps of plus x that a copy on X11 at the session's
-    scale shows while the button is held, by n: read as often as the screen
-    can be until the cube has made `most` steps, so that few numbers are
-    missed."""
-    on_x11 = type("OnX11", (Session,), {"APP_ENV": s.APP_ENV, "SCALE": s.SCALE})
+    """The pictures of n steps of the held button that a copy on X11 at the
+    session's scale shows while the button is held, by n: read as often as
+    the screen can be until the cube has made `most` steps, so that few
+    numbers are missed."""
+    button, motion, name = held_button(s)
+    env = getattr(s, "X11_APP_ENV", None)
+    on_x11 = type("OnX11", (Session,), {"APP_ENV": s.APP_ENV if env is None else env,
+                                        "SCALE": s.SCALE, "SCREEN": s.SCREEN})
     reference = on_x11(s.binary, s.name)
     try:
         reference.start_server()
@@ -139,13 +149,14 @@ def pictures_by_steps(s, most):
         found = {0: reference.steady_picture()}
         # Read now, told apart once the button is up.
         read = []
-        start = reference.press(*PLUS_X)
+        start = reference.press(*button)
         while time.monotonic() - start < (most + 0.5) * TICK:
             read.append(reference.picture())
         reference.release()
         for pic in read:
-            n = only(steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=2 * most),
-                     "plus x on X11")
+            # A step a tick, from the press: no more than a few past `most`.
+            n = only(steps_matching(logical_view(pic, s.SCALE), [], motion, 10, most=most + 4),
+                     name + " on X11")
             found.setdefault(n, pic)
         reference.key(main, "Escape")
         reference.expect_exit("Escape on the main window")
@@ -173,6 +184,7 @@ def scenario_present_held(s):
     # own surface takes a commit a tick, with the damage of what changed,
     # and the toolkit's window surface none.
     most = 16
+    button, motion, name = held_button(s)
     want = pictures_by_steps(s, most)
     check(len(want) > most * 3 // 4, "the copy on X11 showed only the steps %s" % sorted(want))
     main, first = first_frame(s)
@@ -186,14 +198,9 @@ def scenario_present_held(s):
               "the first frame differs from that of the copy on X11 in the rectangle %s, outside "
               "the panel" % (labels,))
         want = {n: with_rectangle_of(pic, first, labels) for n, pic in want.items()}
-    said = re.findall(r"the window's picture goes to the compositor from the program's own buffers",
-                      s.program_output())
-    check(len(said) == 1, "the trace says %d times that the picture goes from the program's own "
-          "buffers" % len(said))
-    check_presenter(s)
 
     log_before = len(s.read_log(s.app_log))
-    start = s.press(*PLUS_X)
+    start = s.press(*button)
     read = []
     while time.monotonic() - start < HOLD:
         read.append(s.picture())
@@ -202,8 +209,13 @@ def scenario_present_held(s):
     held = protocol_text(s.read_log(s.app_log)[log_before:])
     seen = []
     for pic in read:
-        found = steps_matching(logical_view(pic, s.SCALE), [], move_x, 10, most=most)
-        check(len(found) == 1, "a picture read during the hold shows %s steps" % found)
+        found = steps_matching(logical_view(pic, s.SCALE), [], motion, 10, most=most)
+        if len(found) != 1:
+            # Where it differs least from a picture of the copy on X11.
+            areas = [changed_area(want[k], pic) for k in sorted(want)]
+            least = min(areas, key=lambda a: a[2] * a[3] if a else 0)
+            check(False, "a picture read during the hold shows %s steps; it differs from the "
+                  "nearest picture of the copy on X11 in the rectangle %s" % (found, least))
         n = found[0]
         if n in want:
             check(pic == want[n], "the picture read during the hold that shows %d steps differs from "
@@ -212,7 +224,7 @@ def scenario_present_held(s):
         seen.append(n)
     s.move_pointer(*s.point_outside(main))
     moved = s.after_release()
-    n = only(steps_matching(logical_view(moved, s.SCALE), [], move_x, 10, most=most), "plus x")
+    n = only(steps_matching(logical_view(moved, s.SCALE), [], motion, 10, most=most), name)
     if n in want:
         check(moved == want[n], "the picture after the hold differs from the whole picture of its "
               "%d steps in the rectangle %s" % (n, changed_area(want[n], moved)))
@@ -221,9 +233,15 @@ def scenario_present_held(s):
     compared = sorted(set(shown) & set(want))
     check(len(compared) >= 4, "the pictures read during the hold showed the steps %s, of which the "
           "copy on X11 showed only %s" % (shown, compared))
-    print("plus x held: %d pictures read showed the steps %s, each the whole picture of them as the "
-          "copy on X11 showed %s; %d steps after the release" % (len(seen), shown, compared, n))
+    print("%s held: %d pictures read showed the steps %s, each the whole picture of them as the "
+          "copy on X11 showed %s; %d steps after the release" % (name, len(seen), shown, compared, n))
 
+    # What showed it, once what was shown is known.
+    said = re.findall(r"the window's picture goes to the compositor from the program's own buffers",
+                      s.program_output())
+    check(len(said) == 1, "the trace says %d times that the picture goes from the program's own "
+          "buffers" % len(said))
+    check_presenter(s)
     log = protocol_text(s.read_log(s.app_log))
     made = SUBSURFACE.findall(log)
     check(len(made) == 1, "the program made %d subsurfaces, by the %d lines of its protocol log"

@@ -129,7 +129,7 @@ bool HeldKeyFilter::nativeEventFilter(const QByteArray& type, void* message, qin
     // raw report.
     const auto* event = static_cast<const xcb_key_press_event_t*>(message);
     if (event->response_type == (XCB_KEY_PRESS | 0x80))
-        m_keys.Reported(event->detail, event->time);
+        m_keys.Sent(event->detail, event->time);
     return false;
 }
 

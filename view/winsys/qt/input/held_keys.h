@@ -36,6 +36,9 @@ public:
 
     // The server reports a press of the key at that time.
     void Reported(Keycode key, Time time);
+    // The toolkit is about to deliver a press that another client sent, at
+    // a time of that client's: fresh too, but of no use to the server's order.
+    void Sent(Keycode key, Time time);
     // Whether the press at that time can be judged without more reports: a
     // report of it has come, or it has been judged already.
     bool Knows(Keycode key, Time time) const;
@@ -51,12 +54,17 @@ private:
     struct Key {
         // Reported presses the toolkit has not delivered yet, oldest first.
         std::vector<Time> reported;
+        // Presses other clients sent that the toolkit has not delivered yet.
+        std::vector<Time> sent;
         Window owner = nullptr;
         bool judged = false;
         Time judgedTime = 0;
         bool delivered = false;
     };
     std::map<Keycode, Key> m_keys;
+    // The latest time reported, of any key.
+    bool m_anyReported = false;
+    Time m_newest = 0;
 };
 
 } // namespace winsys

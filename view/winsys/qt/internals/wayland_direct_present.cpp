@@ -230,14 +230,15 @@ bool WaylandPicture::Place(const QWindow& window, int originX, int originY, int 
                            bool& moved) {
     moved = false;
     const QPlatformWindow* platform = window.handle();
-    if (!Attached() || scale <= 0 || platform == nullptr || originX % scale != 0 ||
-        originY % scale != 0)
+    if (!Attached() || scale <= 0 || platform == nullptr || originX < 0 || originY < 0)
         return false;
     // The window's surface holds the toolkit's own title bar around its
     // content; the platform window's geometry is in the surface's pixels.
     const QMargins frame = platform->frameMargins();
     const int x = frame.left() + originX / scale;
     const int y = frame.top() + originY / scale;
+    m_padX = originX % scale;
+    m_padY = originY % scale;
     if (m_placed && x == m_placeX && y == m_placeY)
         return true;
     moved = true;
@@ -264,14 +265,23 @@ void WaylandPicture::FreeBuffers() {
     o.pixels = nullptr;
     o.bytes = 0;
     m_width = m_height = m_scale = 0;
+    m_pictureWidth = m_pictureHeight = 0;
+    m_padded = false;
 }
 
-bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot) {
-    if (width == m_width && height == m_height && scale == m_scale && m_objects->pixels != nullptr)
+bool WaylandPicture::Size(int pictureWidth, int pictureHeight, int scale, std::string& whyNot) {
+    // A buffer is whole surface pixels: the compositor takes no other size.
+    const auto whole = [scale](int n) { return scale > 0 ? (n + scale - 1) / scale * scale : n; };
+    const int width = whole(m_padX + pictureWidth);
+    const int height = whole(m_padY + pictureHeight);
+    const bool padded = width != pictureWidth || height != pictureHeight;
+    if (width == m_width && height == m_height && scale == m_scale &&
+        pictureWidth == m_pictureWidth && pictureHeight == m_pictureHeight &&
+        m_padX == m_sizedPadX && m_padY == m_sizedPadY && m_objects->pixels != nullptr)
         return false;
     FreeBuffers();
     Objects& o = *m_objects;
-    if (!Attached() || width <= 0 || height <= 0 || scale <= 0)
+    if (!Attached() || pictureWidth <= 0 || pictureHeight <= 0 || scale <= 0)
         return false;
     const std::size_t one = std::size_t(width) * std::size_t(height) * sizeof(Pixel);
     if (width > std::numeric_limits<std::int32_t>::max() / int(sizeof(Pixel)) ||
@@ -298,10 +308,12 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
     }
     const auto stride = std::int32_t(std::size_t(width) * sizeof(Pixel));
     for (int i = 0; i < kBuffers; ++i) {
-        // 0xAARRGGBB in the machine's order is the protocol's XRGB8888.
-        o.buffers[i] = wl_shm_pool_create_buffer(o.pool, std::int32_t(one * std::size_t(i)),
-                                                 std::int32_t(width), std::int32_t(height), stride,
-                                                 WL_SHM_FORMAT_XRGB8888);
+        // 0xAARRGGBB in the machine's order is the protocol's XRGB8888, and
+        // with its alpha ARGB8888, which the padding needs: its fresh pages
+        // are zero, transparent, and show the window's surface below.
+        o.buffers[i] = wl_shm_pool_create_buffer(
+            o.pool, std::int32_t(one * std::size_t(i)), std::int32_t(width), std::int32_t(height),
+            stride, padded ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
         if (o.buffers[i] == nullptr) {
             whyNot = "the compositor makes no buffer";
             FreeBuffers();
@@ -310,15 +322,24 @@ bool WaylandPicture::Size(int width, int height, int scale, std::string& whyNot)
         wl_buffer_add_listener(o.buffers[i], &kBufferListener, &o.busy[i]);
     }
     wl_surface_set_buffer_scale(o.surface, std::int32_t(scale));
-    // The picture is opaque: the compositor need not draw what lies below.
-    if (wl_region* whole = wl_compositor_create_region(o.compositor)) {
-        wl_region_add(whole, 0, 0, std::int32_t(width / scale), std::int32_t(height / scale));
-        wl_surface_set_opaque_region(o.surface, whole);
-        wl_region_destroy(whole);
+    // The picture is opaque: the compositor need not draw what lies below
+    // the surface pixels it covers whole.
+    if (wl_region* opaque = wl_compositor_create_region(o.compositor)) {
+        const int left = (m_padX + scale - 1) / scale;
+        const int top = (m_padY + scale - 1) / scale;
+        wl_region_add(opaque, left, top, (m_padX + pictureWidth) / scale - left,
+                      (m_padY + pictureHeight) / scale - top);
+        wl_surface_set_opaque_region(o.surface, opaque);
+        wl_region_destroy(opaque);
     }
     m_width = width;
     m_height = height;
     m_scale = scale;
+    m_pictureWidth = pictureWidth;
+    m_pictureHeight = pictureHeight;
+    m_sizedPadX = m_padX;
+    m_sizedPadY = m_padY;
+    m_padded = padded;
     return true;
 }
 
@@ -350,7 +371,8 @@ void WaylandPicture::Show(int buffer, std::span<const PixelRect> damage) {
         return;
     wl_surface_attach(o.surface, o.buffers[buffer], 0, 0);
     for (const PixelRect& r : damage)
-        wl_surface_damage_buffer(o.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        wl_surface_damage_buffer(o.surface, m_padX + r.left, m_padY + r.top, r.right - r.left,
+                                 r.bottom - r.top);
     wl_surface_commit(o.surface);
     o.busy[buffer] = true;
     wl_display_flush(o.display);

@@ -52,24 +52,35 @@ public:
     // is not a whole number. The surface's device pixels are buffer pixels.
     static int BufferScale(const QWindow& window);
     // Puts the picture's top-left at `origin`, in device pixels of the
-    // window's content, at the window's whole buffer scale: false where the
-    // origin falls inside one of its surface's pixels. Takes effect as the
-    // toolkit next commits the window's surface; `moved` says it moved.
+    // window's content, at the window's whole buffer scale. The subsurface
+    // goes at the surface pixel that holds the origin, and where the origin
+    // falls inside one, as at a ratio of the toolkit's own that is not
+    // whole, the picture starts that many buffer pixels into the buffers
+    // (PadX, PadY), with the pixels before it transparent. Takes effect as
+    // the toolkit next commits the window's surface; `moved` says it moved.
     bool Place(const QWindow& window, int originX, int originY, int scale, bool& moved);
-    // The buffers, of width x height pixels shown at `scale`, made anew when
-    // any of the three changes: true then, and their pixels are unknown.
+    // The buffers, for a picture of width x height pixels shown at `scale`
+    // from the place's padding, made anew when any of these changes: true
+    // then, and their pixels are unknown but for the padding's. Each is
+    // whole surface pixels, the padding and the picture's end rounded up.
     bool Size(int width, int height, int scale, std::string& whyNot);
+    // Where the picture starts in the buffers; whether anything else of them
+    // shows, transparent, around it.
+    int PadX() const { return m_padX; }
+    int PadY() const { return m_padY; }
+    bool Padded() const { return m_padded; }
 
     // Reads what the compositor has sent since: which buffers it released.
     void Read();
     // The first buffer the compositor does not read, or -1.
     int FreeBuffer() const;
     Pixel* Pixels(int buffer) const;
+    // The buffers' size, in their pixels: the picture's and its padding.
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
     // Shows the buffer, with the rectangles that changed since the last
-    // buffer shown, in its own pixels.
+    // buffer shown, in the picture's pixels.
     void Show(int buffer, std::span<const PixelRect> damage);
 
 private:
@@ -84,6 +95,14 @@ private:
     int m_placeX = 0;
     int m_placeY = 0;
     bool m_placed = false;
+    int m_padX = 0;
+    int m_padY = 0;
+    bool m_padded = false;
+    // The picture's own size and padding, within the buffers' Width x Height.
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    int m_sizedPadX = 0;
+    int m_sizedPadY = 0;
 };
 
 } // namespace winsys::internals

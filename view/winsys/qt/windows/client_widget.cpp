@@ -88,24 +88,36 @@ QPoint QtClientWidget::PictureOrigin() const {
 }
 
 QPoint QtClientWidget::ToClient(QPointF position) const {
+    return ToClient(position, windowHandle() != nullptr);
+}
+
+QPoint QtClientWidget::ToClient(QPointF position, bool inOwnWindow) const {
     // The device pixel first, exactly: rounding the logical position instead
     // would give the pixel's right or lower neighbour half the time. A native
     // window of its own starts at the picture's origin; otherwise the
     // position is from the widget's fractional corner.
     QPointF device = position * devicePixelRatioF();
-    if (windowHandle() == nullptr)
+    if (!inOwnWindow)
         device += DeviceCorner() - QPointF(PictureOrigin());
     const double scale = Scale();
     return QPoint(int(LogicalOf(std::int64_t(std::floor(device.x() + kDeviceSlack)), scale)),
                   int(LogicalOf(std::int64_t(std::floor(device.y() + kDeviceSlack)), scale)));
 }
 
-QPointF QtClientWidget::PositionOf(const QMouseEvent& event) const {
-    // The scene position keeps its fraction. It is in the native window the
-    // event came through: this widget's own, when it has one.
-    if (windowHandle() != nullptr)
-        return event.scenePosition();
-    return event.scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+QtClientWidget::PointerPlace QtClientWidget::PlaceOf(const QMouseEvent& event) const {
+    // The scene position keeps its fraction, in the native window the event
+    // came through; the event's own position is in this widget, rounded to
+    // a logical pixel on some releases. Their difference is the widget's
+    // place in that window: none in its own, its corner in the top-level.
+    const QPointF corner(mapTo(window(), QPoint(0, 0)));
+    const QPointF scene = event.scenePosition();
+    QWindow* own = windowHandle();
+    if (own != nullptr) {
+        const QPointF shift = scene - event.position();
+        if (shift.manhattanLength() <= (shift - corner).manhattanLength())
+            return {ToClient(scene, true), true};
+    }
+    return {ToClient(scene - corner, false), own == nullptr || own->isExposed()};
 }
 
 QRect QtClientWidget::ToScreen(const CRect& rect) const {
@@ -164,15 +176,19 @@ void QtClientWidget::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // A press that is no input for the window begins no hold either.
+    // A press that is no input for the window begins no hold either, nor
+    // does one where the picture is not shown.
     if (m_window == nullptr || !m_window->TakesInput())
         return;
-    m_hold.Press(ToClient(PositionOf(*event)), event->buttons(), event->modifiers());
+    const PointerPlace place = PlaceOf(*event);
+    if (!place.overPicture)
+        return;
+    m_hold.Press(place.client, event->buttons(), event->modifiers());
 }
 
 void QtClientWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_hold.Held())
-        m_hold.Move(ToClient(PositionOf(*event)));
+        m_hold.Move(PlaceOf(*event).client);
     QWidget::mouseMoveEvent(event);
 }
 
@@ -182,7 +198,7 @@ void QtClientWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (m_hold.Held())
-        m_hold.Release(ToClient(PositionOf(*event)), event->buttons(), event->modifiers());
+        m_hold.Release(PlaceOf(*event).client, event->buttons(), event->modifiers());
 }
 
 void QtClientWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -97,9 +97,22 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The exact position of a mouse event in this widget's logical coordinates;
-    // the event's own position is rounded to a logical pixel.
-    QPointF PositionOf(const QMouseEvent& event) const;
+    // Where a mouse event is on the picture: its client pixel, and whether
+    // the picture is shown under it at all.
+    struct PointerPlace {
+        QPoint client;
+        bool overPicture;
+    };
+    // The server gives the pointer's events to the widget's own native
+    // window, where it has one, or to the top-level window: where another
+    // client has unmapped the widget's, say, or under a grab of the
+    // top-level's. Each is mapped from the window it came through, and one
+    // that came through the top-level window while the widget's own is not
+    // shown is over no picture.
+    PointerPlace PlaceOf(const QMouseEvent& event) const;
+    // As ToClient, from a position in the widget's own native window, or
+    // in the widget's logical coordinates of the top-level window.
+    QPoint ToClient(QPointF position, bool inOwnWindow) const;
 
     // Null once detached.
     QtTopLevelWidget* m_window;

@@ -129,9 +129,8 @@ bool WaylandPresenter::Direct() {
     if (window == nullptr || window->handle() == nullptr)
         return false;
     const int scale = internals::WaylandPicture::BufferScale(*window);
-    if (scale == 0 || m_surface.width % scale != 0 || m_surface.height % scale != 0)
-        return Unfit("the compositor's scale of the window leaves the picture across the "
-                     "pixels of the window's surface");
+    if (scale == 0)
+        return Unfit("the compositor's scale of the window is not a whole number");
     std::string whyNot;
     if (!m_picture->Attached()) {
         if (!m_picture->Attach(window, whyNot)) {
@@ -146,7 +145,7 @@ bool WaylandPresenter::Direct() {
     const QPoint origin = m_view.PictureOrigin();
     bool moved = false;
     if (!m_picture->Place(*window, origin.x(), origin.y(), scale, moved))
-        return Unfit("the picture's corner falls inside a pixel of the window's surface");
+        return Unfit("the picture's corner is outside the window's content");
     if (m_picture->Size(m_surface.width, m_surface.height, scale, whyNot)) {
         for (DamageList& missing : m_missing)
             missing.All(m_surface.width, m_surface.height);
@@ -173,18 +172,32 @@ void WaylandPresenter::ShowFrame() {
         return;
     // The pixels through const access only: reading them is no write.
     const Surface& shown = m_surface;
-    Pixel* to = m_picture->Pixels(buffer);
     const int width = m_picture->Width();
+    const int padX = m_picture->PadX();
+    const int padY = m_picture->PadY();
+    // The picture's top-left pixel in the buffer, past its padding.
+    Pixel* to =
+        m_picture->Pixels(buffer) + std::size_t(padY) * std::size_t(width) + std::size_t(padX);
     for (const PixelRect& r : m_missing[std::size_t(buffer)].Rects()) {
-        const int right = std::min(r.right, std::min(width, shown.width));
-        const int bottom = std::min(r.bottom, std::min(m_picture->Height(), shown.height));
-        if (r.left >= right)
+        const int right = std::min(r.right, std::min(width - padX, shown.width));
+        const int bottom = std::min(r.bottom, std::min(m_picture->Height() - padY, shown.height));
+        const int left = std::max(r.left, 0);
+        if (left >= right)
             continue;
-        for (int y = std::max(r.top, 0); y < bottom; ++y)
-            std::memcpy(to + std::size_t(y) * std::size_t(width) + std::size_t(r.left),
-                        shown.pixels.data() + std::size_t(y) * std::size_t(shown.width) +
-                            std::size_t(r.left),
-                        std::size_t(right - r.left) * sizeof(Pixel));
+        for (int y = std::max(r.top, 0); y < bottom; ++y) {
+            Pixel* row = to + std::size_t(y) * std::size_t(width) + std::size_t(left);
+            const Pixel* from =
+                shown.pixels.data() + std::size_t(y) * std::size_t(shown.width) + std::size_t(left);
+            const auto count = std::size_t(right - left);
+            if (!m_picture->Padded()) {
+                std::memcpy(row, from, count * sizeof(Pixel));
+                continue;
+            }
+            // The padded buffers take the alpha, which the picture's pixels
+            // need not hold: every one of them is opaque.
+            for (std::size_t i = 0; i < count; ++i)
+                row[i] = from[i] | 0xFF000000u;
+        }
     }
     m_missing[std::size_t(buffer)].Clear();
     m_picture->Show(buffer, m_unshown.Rects());

@@ -5,10 +5,13 @@
 // released, and one commit of them as its damage. The surface stays on the
 // heap, so drawing never waits for the compositor: with both buffers held,
 // a third takes the frame, and only with all three held does the frame wait
-// until one is released. Where the window's surface cannot be had, or where
-// the compositor's scale of the window is not a whole number (the toolkit's
-// own scaling, QT_SCALE_FACTOR, is any), the toolkit paints the picture
-// instead, and the debug trace says why.
+// until one is released. At a device pixel ratio that is not whole (the
+// toolkit's own scaling, QT_SCALE_FACTOR, on the compositor's whole scale)
+// the picture's corner may fall inside a pixel of the window's surface: the
+// buffers then begin with transparent pixels before it, so that the picture
+// still starts at its device pixel. Where the window's surface cannot be
+// had, or where the compositor's scale of the window is not a whole number,
+// the toolkit paints the picture instead, and the debug trace says why.
 #pragma once
 
 #include <QMetaObject>
