@@ -28,7 +28,7 @@ from fractions import Fraction
 
 from .checks import check, deadline_loop
 from .processes import die_with_parent, kill_all, log_file
-from .session import Session
+from .session import Session, WithFileLimit
 
 
 def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_fn=None):
@@ -340,6 +340,14 @@ class WaylandSession(Session):
             other.kill()
             other.wait()
         deadline_loop(10, "the window to take the focus back", lambda: self.has_focus(window))
+
+
+class WaylandWithSmallFiles(WithFileLimit, WaylandSession):
+    """The program on weston allowed files of 2 MiB: the toolkit's buffer of
+    the main window fits, the pool of the picture's own three buffers,
+    2,880,000 bytes, does not, and the toolkit paints the picture."""
+
+    FILE_LIMIT = 2 << 20
 
 
 class WaylandAtScaleTwo(WaylandSession):
