@@ -28,7 +28,7 @@ from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleT
                                  WithSettingsDaemon, WithSmallFiles, WithoutSharedMemory,
                                  WithoutTheToolkitsSharedMemory, on_screen)
 from velmora_e2e.wayland import (WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession,
-                                 WaylandWithSmallFiles)
+                                 WaylandWithSmallFiles, WaylandWithTinyFiles)
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
@@ -43,7 +43,8 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-with-xsettings": WithSettingsDaemon,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf,
              "x11-in-ar-eg": InArabic, "x11-with-small-files": WithSmallFiles,
-             "wayland-with-small-files": WaylandWithSmallFiles}
+             "wayland-with-small-files": WaylandWithSmallFiles,
+             "wayland-with-tiny-files": WaylandWithTinyFiles}
 TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
@@ -54,7 +55,7 @@ TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 TOOLS["x11-in-ar-eg"] = TOOLS["x11"] + ("localedef", "convert")
 TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
 TOOLS["x11-with-small-files"] = TOOLS["x11"]
-TOOLS["wayland-with-small-files"] = TOOLS["wayland"]
+TOOLS["wayland-with-small-files"] = TOOLS["wayland-with-tiny-files"] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
 TOOLS["x11-two-monitors-under-pointer"] = TOOLS["x11-two-monitors"]
 TOOLS["x11-with-xsettings"] = TOOLS["x11"] + ("xsettingsd",)

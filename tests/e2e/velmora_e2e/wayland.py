@@ -350,6 +350,14 @@ class WaylandWithSmallFiles(WithFileLimit, WaylandSession):
     FILE_LIMIT = 2 << 20
 
 
+class WaylandWithTinyFiles(WaylandWithSmallFiles):
+    """As WaylandWithSmallFiles, but allowed files of 512 KiB: the hint box's
+    buffer fits, the toolkit's buffer of the main window, about 1.1 MB, does
+    not."""
+
+    FILE_LIMIT = 512 << 10
+
+
 class WaylandAtScaleTwo(WaylandSession):
     """The program on weston with the toolkit scaling it by 2 itself: its
     windows' surfaces and their buffers have as many pixels as the picture."""

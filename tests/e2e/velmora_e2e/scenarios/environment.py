@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 """What the program's surroundings do to it while it runs: files that may not
-grow to the picture's shared memory. A failure to run is one line and status
-1; anything less leaves the toolkit painting the picture."""
+grow to the picture's shared memory, nor to the memory the toolkit draws a
+window in. A failure to run is one line and status 1; anything less leaves
+the toolkit painting the picture."""
 
-import re
+import subprocess
 
-from ..checks import check
+from ..checks import Failure, check
 from ..layout import HOLD, PLUS_X
 from ..pixels import logical_view
 from ..scene import move_x, only, steps_shown
@@ -39,3 +40,24 @@ def scenario_small_files(s):
     print("the first frame and %d steps of plus x, painted by the toolkit: %s" % (n, why))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
+
+
+# What the program says where the toolkit cannot make the memory of a window.
+NO_WINDOW_MEMORY = "velmora: cannot make the memory to draw a window in: File too large"
+
+
+def scenario_no_window_memory(s):
+    # Where the files may not grow even to the memory the toolkit draws the
+    # main window in, the window cannot be shown: the program says so in one
+    # line and ends with status 1 as the main window opens, rather than
+    # crashing in the toolkit's drawing.
+    s.start_app()
+    s.key(s.hint_box(), "Return")
+    try:
+        status = s.app.wait(15)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program still runs 15 s after the hint box was closed")
+    lines = velmora_lines(s)
+    check(status == 1 and lines == [NO_WINDOW_MEMORY],
+          "the main window opened: status %d, and the program said %s" % (status, lines))
+    print("the main window opened: status 1 and \"%s\"" % lines[0])
