@@ -1,15 +1,19 @@
 # SPDX-License-Identifier: MIT
 """What the program's surroundings do to it while it runs: files that may not
 grow to the picture's shared memory, nor to the memory the toolkit draws a
-window in. A failure to run is one line and status 1; anything less leaves
-the toolkit painting the picture."""
+window in, and the X server closing the connection the picture is presented
+on. A failure to run is one line and status 1; anything less leaves the
+toolkit painting the picture."""
 
+import re
+import shutil
 import subprocess
 
 from ..checks import Failure, check
 from ..layout import HOLD, PLUS_X
 from ..pixels import logical_view
 from ..scene import move_x, only, steps_shown
+from .about_box import cover_and_uncover
 from .present import check_presenter, first_frame
 
 
@@ -61,3 +65,59 @@ def scenario_no_window_memory(s):
     check(status == 1 and lines == [NO_WINDOW_MEMORY],
           "the main window opened: status %d, and the program said %s" % (status, lines))
     print("the main window opened: status 1 and \"%s\"" % lines[0])
+
+
+def x_clients(s):
+    """The X server's clients as xrestop reports them: for each, its resource
+    base (an id of its own resources) and how many windows and graphics
+    contexts it holds."""
+    check(shutil.which("xrestop") is not None, "xrestop is not installed")
+    text = s.run("xrestop", "-b", "-m", "1").stdout.decode(errors="replace")
+    clients = []
+    for block in re.split(r"^\d+ - ", text, flags=re.M)[1:]:
+        fields = dict(re.findall(r"^\s*(\w[\w ]*?)\s*: (\S+)", block, re.M))
+        clients.append((fields["res_base"], int(fields["windows"]), int(fields["GCs"])))
+    return clients
+
+
+# What the program says when the picture's connection is lost alone.
+LOST_PICTURE = re.compile(r"velmora: lost the picture's connection to display ':\d+'; "
+                          r"the toolkit paints the picture from now on")
+
+
+def scenario_picture_connection_killed(s):
+    # Another client kills the connection the picture is presented on
+    # (XKillClient on one of its resources), and the toolkit's lives on:
+    # the program says so in one line as it next presents, and the toolkit
+    # paints the picture from then on: the window exposed again, and a
+    # hold's steps; the program ends as ever.
+    s.start_app()
+    hint = s.hint_box()
+    before = {base for base, _, _ in x_clients(s)}
+    main = s.dismiss_hint(hint)
+    s.move_pointer(*s.point_outside(main))
+    first = s.steady_picture()
+    check(check_presenter(s) is None, "the picture is not presented from shared memory")
+    # The presenter's connection came with the main window's picture: it
+    # holds no window and its one graphics context.
+    presenter = [base for base, windows, contexts in x_clients(s)
+                 if base not in before and windows == 0 and contexts == 1]
+    check(len(presenter) == 1, "the program's new connections with a graphics context and no window "
+          "are %s, not one" % presenter)
+    s.run("xkill", "-id", presenter[0])
+    # Its loss is found as the picture is next presented: when the window is
+    # exposed again.
+    covered = cover_and_uncover(s, main, 150, 100)
+    shown = s.steady_picture()
+    check(shown == first, "the picture exposed again once its connection was killed differs from "
+          "the one before")
+    _, n = check_holds(s, main, "once the picture's connection was killed")
+    lines = velmora_lines(s)
+    check(len(lines) == 1 and LOST_PICTURE.fullmatch(lines[0]),
+          "the program said %s, not one line that the picture's connection was lost" % lines)
+    said = re.findall(r"the toolkit paints the window's picture: (.*)", s.program_output())
+    check(said == ["the connection to the display broke"], "the trace says %s" % said)
+    print("the picture's connection %s killed: the picture whole again after the About box at %s "
+          "covered it, %d steps of plus x, and %s" % (presenter[0], covered, n, lines[0]))
+    s.key(main, "Escape")
+    s.expect_exit("Escape on the main window")
