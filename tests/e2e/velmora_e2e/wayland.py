@@ -203,9 +203,22 @@ class WaylandSession(Session):
         # pointer can wait outside it: weston takes the pointer's position
         # when it enters the window and follows its motion from there.
         self.start_xvfb((width + 20, height + 20))
-        self.xdotool("mousemove", str(width + 10), str(height + 10))
         cursors = self.blank_cursor_theme()
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
+        self.start_compositor()
+        self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        self.app_env.update(self.APP_ENV, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        # A sanitized build takes whole allocation stacks, through the system
+        # libraries, so that the leak suppressions can name them.
+        self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
+                                                              "fast_unwind_on_malloc=0")))
+
+    def start_compositor(self):
+        """Starts weston on the session's Xvfb, as at the start, or again
+        once it has ended, and waits for its desktop. The pointer waits
+        outside its window, to enter it."""
+        width, height = self.SCREEN
+        self.xdotool("mousemove", str(width + 10), str(height + 10))
         self.weston_log = log_file(os.path.join(self.tmp, "weston.log"))
         self.weston = start_weston(self.env, self.tmp, self.SCREEN, self.SOCKET, self.weston_log,
                                    cursor_theme="blank", preexec_fn=die_with_parent)
@@ -220,12 +233,6 @@ class WaylandSession(Session):
                                                           for v in self.views()))
         # Keys go to the X window with the focus: weston's, from now on.
         self.xdotool("windowfocus", "--sync", window)
-        self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
-        self.app_env.update(self.APP_ENV, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
-        # A sanitized build takes whole allocation stacks, through the system
-        # libraries, so that the leak suppressions can name them.
-        self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
-                                                              "fast_unwind_on_malloc=0")))
 
     def blank_cursor_theme(self):
         """A cursor theme whose every cursor is one transparent pixel, in the

@@ -4,7 +4,8 @@
 from .access import scenario_access
 from .box_keys import scenario_about_focus, scenario_box_keys
 from .damage import scenario_damage
-from .environment import scenario_no_window_memory, scenario_picture_connection_killed, scenario_small_files
+from .environment import (scenario_compositor_killed, scenario_no_window_memory,
+                          scenario_picture_connection_killed, scenario_small_files)
 from .frame import scenario_doubleclick, scenario_frame
 from .hints import scenario_hints
 from .hold import scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside
@@ -32,9 +33,9 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "placement": scenario_placement, "monitors": scenario_monitors,
              "pointer_monitor": scenario_pointer_monitor, "pointer_monitor_wm": scenario_pointer_monitor,
              "damage": scenario_damage, "right_to_left": scenario_right_to_left,
-             "small_files": scenario_small_files,
-             "no_window_memory": scenario_no_window_memory,
-             "picture_connection_killed": scenario_picture_connection_killed}
+             "small_files": scenario_small_files, "no_window_memory": scenario_no_window_memory,
+             "picture_connection_killed": scenario_picture_connection_killed,
+             "compositor_killed": scenario_compositor_killed}
 # Scenarios that need a window manager on X11: to minimise and restore a
 # window, to say what it allows the windows, or to frame them; about_focus_wm
 # and box_keys_wm are about_focus and box_keys where one hands the focus on;

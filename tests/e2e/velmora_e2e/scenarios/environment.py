@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
 """What the program's surroundings do to it while it runs: files that may not
 grow to the picture's shared memory, nor to the memory the toolkit draws a
-window in, and the X server closing the connection the picture is presented
-on. A failure to run is one line and status 1; anything less leaves the
-toolkit painting the picture."""
+window in, the X server closing the connection the picture is presented on,
+and the compositor killed. A failure to run is one line and status 1;
+anything less leaves the toolkit painting the picture."""
 
 import re
 import shutil
+import signal
 import subprocess
+import time
 
 from ..checks import Failure, check
 from ..layout import HOLD, PLUS_X
@@ -121,3 +123,35 @@ def scenario_picture_connection_killed(s):
           "covered it, %d steps of plus x, and %s" % (presenter[0], covered, n, lines[0]))
     s.key(main, "Escape")
     s.expect_exit("Escape on the main window")
+
+
+# The compositor killed this many times, each during a hold: the toolkit's
+# event thread and its main thread, drawing a frame a tick, find the
+# connection broken at about the same moment.
+COMPOSITOR_KILLS = 40
+
+
+def scenario_compositor_killed(s):
+    # However the toolkit's threads find the compositor gone, the program
+    # says so in one line and ends with status 1, each of the times.
+    lost = "velmora: lost the connection to Wayland display '%s'" % s.SOCKET
+    for run in range(1, COMPOSITOR_KILLS + 1):
+        if run > 1:
+            s.start_compositor()
+        s.start_app()
+        s.dismiss_hint(s.hint_box())
+        s.press(*PLUS_X)
+        # Some ticks into the hold.
+        time.sleep(3 * HOLD / 10 + (run % 4) * HOLD / 40)
+        s.weston.send_signal(signal.SIGKILL)
+        s.weston.wait(10)
+        s.release()
+        try:
+            status = s.app.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still runs 15 s after the compositor was killed, run %d" % run)
+        lines = velmora_lines(s)
+        check(status == 1 and lines == [lost], "the compositor killed during a hold, run %d of %d: "
+              "status %d, and the program said %s" % (run, COMPOSITOR_KILLS, status, lines))
+    print("the compositor killed during a hold %d times: each time status 1 and \"%s\""
+          % (COMPOSITOR_KILLS, lost))

@@ -128,7 +128,17 @@ QByteArray DisplayName() {
     return {};
 }
 
+bool FirstFailure() {
+    static std::atomic_flag failed = ATOMIC_FLAG_INIT;
+    return !failed.test_and_set();
+}
+
 void Fail(const QByteArray& reason) {
+    // The first failure's thread says it and ends the process, this thread
+    // with it.
+    if (!FirstFailure())
+        for (;;)
+            pause();
     const QByteArray line = "velmora: " + reason + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
