@@ -53,11 +53,13 @@ VELMORA_PACKAGE_PACKAGES=(build-essential dpkg-dev debhelper file xz-utils appst
 # toolkit's own translations, and make their locales from the source
 # definitions with localedef; the install check composes the AppStream
 # catalog, which reads the scalable icon through gdk-pixbuf's SVG loader
-# (librsvg2-common), and reviews the manual page with mandoc.
+# (librsvg2-common), and reviews the manual page with mandoc. xrestop lists
+# the X server's clients with their resources, for a run to find the
+# connection the picture is presented on, and xkill (x11-utils) kills it.
 VELMORA_TEST_PACKAGES=(python3 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
     desktop-file-utils appstream appstream-compose valgrind "${VELMORA_PACKAGE_PACKAGES[@]}" lintian devscripts
     weston qt6-wayland openbox wmctrl dbus-daemon at-spi2-core python3-pyatspi qt6-translations-l10n locales
-    mandoc librsvg2-common xsettingsd)
+    mandoc librsvg2-common xsettingsd xrestop)
 # tools/bench: the in-process benchmarks, a private X server to run the
 # program in, synthetic input, the damage extension to count presents, and
 # Xlib with its shared-memory extension for the floor without a toolkit;

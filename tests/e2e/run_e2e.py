@@ -25,9 +25,10 @@ from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
 from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleTwo,
                                  AtScaleTwoWithoutTheToolkitsSharedMemory, AtXftDpi144, OverTcp, Session,
                                  OnTwoMonitors, OnTwoMonitorsPlacingUnderThePointer, OnTwoMonitorsWithSmallFiles,
-                                 WithSettingsDaemon, WithoutSharedMemory, WithoutTheToolkitsSharedMemory,
-                                 on_screen)
-from velmora_e2e.wayland import WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession, on_output_at_scale_two
+                                 WithSettingsDaemon, WithSmallFiles, WithoutSharedMemory,
+                                 WithoutTheToolkitsSharedMemory, on_screen)
+from velmora_e2e.wayland import (WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession,
+                                 WaylandWithSmallFiles, WaylandWithTinyFiles, on_output_at_scale_two)
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
@@ -41,7 +42,9 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-two-monitors-under-pointer": OnTwoMonitorsPlacingUnderThePointer,
              "x11-with-xsettings": WithSettingsDaemon,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf,
-             "x11-in-ar-eg": InArabic}
+             "x11-in-ar-eg": InArabic, "x11-with-small-files": WithSmallFiles,
+             "wayland-with-small-files": WaylandWithSmallFiles,
+             "wayland-with-tiny-files": WaylandWithTinyFiles}
 # weston's output at scale 2 and the toolkit's own scaling on top, to ratios
 # that are not whole: 1.5, 1.75 and 2.25.
 for factor, ratio in (("0.75", "1.5"), ("0.875", "1.75"), ("1.125", "2.25")):
@@ -57,6 +60,8 @@ TOOLS["x11-in-ar-eg"] = TOOLS["x11"] + ("localedef", "convert")
 TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
 for ratio in ("1.5", "1.75", "2.25"):
     TOOLS["wayland-at-%s-on-output-scale-2" % ratio] = TOOLS["wayland"]
+TOOLS["x11-with-small-files"] = TOOLS["x11"]
+TOOLS["wayland-with-small-files"] = TOOLS["wayland-with-tiny-files"] = TOOLS["wayland"]
 TOOLS["x11-two-monitors"] = TOOLS["x11-two-monitors-small-files"] = TOOLS["x11"] + ("xrandr",)
 TOOLS["x11-two-monitors-under-pointer"] = TOOLS["x11-two-monitors"]
 TOOLS["x11-with-xsettings"] = TOOLS["x11"] + ("xsettingsd",)

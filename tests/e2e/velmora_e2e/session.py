@@ -507,19 +507,40 @@ class OnTwoMonitorsPlacingUnderThePointer(OnTwoMonitors):
     PLACE_ON_MONITOR = "Mouse"
 
 
-class OnTwoMonitorsWithSmallFiles(OnTwoMonitors):
-    """Two monitors, the program allowed files of 2 MiB, its shared memory
-    among them: the segment of the picture at scale 1 fits, the one at 2
-    does not, and the toolkit paints the picture from the move on."""
+# What sizing a segment past the limit on file sizes makes the toolkit paint for.
+FILE_TOO_LARGE = r"cannot size the shared memory \(ftruncate: File too large\)"
 
-    FILE_LIMIT = 2 << 20
-    FALLBACK = r"cannot size the shared memory \(ftruncate: File too large\)"
+
+class WithFileLimit:
+    """Mixed into a session: no file of the program's may grow past
+    FILE_LIMIT bytes, as under `ulimit -f`, its shared memory among them. The
+    signal a file grown past it raises, SIGXFSZ, keeps its default action,
+    which ends the process, as a shell leaves it: the program must not be
+    ended by it."""
+
+    FILE_LIMIT = None
+    FALLBACK = FILE_TOO_LARGE
 
     def app_preexec(self):
-        OnTwoMonitors.app_preexec(self)
+        super().app_preexec()
         resource.setrlimit(resource.RLIMIT_FSIZE, (self.FILE_LIMIT, self.FILE_LIMIT))
-        # A file grown past the limit fails with EFBIG instead of ending the program.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+
+
+class OnTwoMonitorsWithSmallFiles(WithFileLimit, OnTwoMonitors):
+    """Two monitors, the program allowed files of 2 MiB: the segment of the
+    picture at scale 1 fits, the one at 2 does not, and the toolkit paints
+    the picture from the move on."""
+
+    FILE_LIMIT = 2 << 20
+
+
+class WithSmallFiles(WithFileLimit, Session):
+    """The program allowed files of 512 KiB: the picture's segment, 960,000
+    bytes, does not fit, and the toolkit paints the picture from the first
+    frame on."""
+
+    FILE_LIMIT = 512 << 10
 
 
 # openbox's settings as the system installs them.

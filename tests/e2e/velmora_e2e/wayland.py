@@ -28,7 +28,7 @@ from fractions import Fraction
 
 from .checks import check, deadline_loop
 from .processes import die_with_parent, kill_all, log_file
-from .session import Session
+from .session import Session, WithFileLimit
 
 
 def start_weston(env, directory, size, socket, log, cursor_theme=None, preexec_fn=None, scale=1):
@@ -208,9 +208,22 @@ class WaylandSession(Session):
         # pointer can wait outside it: weston takes the pointer's position
         # when it enters the window and follows its motion from there.
         self.start_xvfb((width + 20, height + 20))
-        self.xdotool("mousemove", str(width + 10), str(height + 10))
         cursors = self.blank_cursor_theme()
         self.env.update(WAYLAND_DISPLAY=self.SOCKET, XCURSOR_PATH=cursors, XCURSOR_THEME="blank")
+        self.start_compositor()
+        self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
+        self.app_env.update(self.APP_ENV, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        # A sanitized build takes whole allocation stacks, through the system
+        # libraries, so that the leak suppressions can name them.
+        self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
+                                                              "fast_unwind_on_malloc=0")))
+
+    def start_compositor(self):
+        """Starts weston on the session's Xvfb, as at the start, or again
+        once it has ended, and waits for its desktop. The pointer waits
+        outside its window, to enter it."""
+        width, height = self.SCREEN
+        self.xdotool("mousemove", str(width + 10), str(height + 10))
         self.weston_log = log_file(os.path.join(self.tmp, "weston.log"))
         self.weston = start_weston(self.env, self.tmp, self.SCREEN, self.SOCKET, self.weston_log,
                                    cursor_theme="blank", preexec_fn=die_with_parent,
@@ -226,12 +239,6 @@ class WaylandSession(Session):
                                                           for v in self.views()))
         # Keys go to the X window with the focus: weston's, from now on.
         self.xdotool("windowfocus", "--sync", window)
-        self.app_env = {k: v for k, v in self.env.items() if k != "DISPLAY"}
-        self.app_env.update(self.APP_ENV, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
-        # A sanitized build takes whole allocation stacks, through the system
-        # libraries, so that the leak suppressions can name them.
-        self.app_env["ASAN_OPTIONS"] = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"),
-                                                              "fast_unwind_on_malloc=0")))
 
     def blank_cursor_theme(self):
         """A cursor theme whose every cursor is one transparent pixel, in the
@@ -353,6 +360,22 @@ class WaylandSession(Session):
             other.kill()
             other.wait()
         deadline_loop(10, "the window to take the focus back", lambda: self.has_focus(window))
+
+
+class WaylandWithSmallFiles(WithFileLimit, WaylandSession):
+    """The program on weston allowed files of 2 MiB: the toolkit's buffer of
+    the main window fits, the pool of the picture's own three buffers,
+    2,880,000 bytes, does not, and the toolkit paints the picture."""
+
+    FILE_LIMIT = 2 << 20
+
+
+class WaylandWithTinyFiles(WaylandWithSmallFiles):
+    """As WaylandWithSmallFiles, but allowed files of 512 KiB: the hint box's
+    buffer fits, the toolkit's buffer of the main window, about 1.1 MB, does
+    not."""
+
+    FILE_LIMIT = 512 << 10
 
 
 class WaylandAtScaleTwo(WaylandSession):

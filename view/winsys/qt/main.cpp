@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
     // fails instead, and each connection's owner (the toolkit's, the
     // picture's, the key filter's) finds its connection broken.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past the limit on file sizes (ulimit -f) raises SIGXFSZ,
+    // which would end the process as the picture's shared memory is sized.
+    // Ignored, the growing fails with EFBIG, and a segment of that size is
+    // one that cannot be had: the toolkit paints the picture instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (NeedsDisplay() && Environment("DISPLAY").isEmpty() &&
         Environment("WAYLAND_DISPLAY").isEmpty()) {
         std::fputs("velmora: no display: set DISPLAY or WAYLAND_DISPLAY\n", stderr);

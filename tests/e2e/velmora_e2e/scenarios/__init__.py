@@ -6,6 +6,8 @@ from .access_scaled import scenario_access_scaled
 from .box_keys import scenario_about_focus, scenario_box_keys
 from .close_key import scenario_close_key
 from .damage import scenario_damage
+from .environment import (scenario_compositor_killed, scenario_no_window_memory,
+                          scenario_picture_connection_killed, scenario_small_files)
 from .frame import scenario_doubleclick, scenario_frame, scenario_unmapped_picture
 from .hints import scenario_hints
 from .hold import (scenario_about_held, scenario_close_held, scenario_hold_about, scenario_hold_outside,
@@ -38,7 +40,10 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus,
              "placement": scenario_placement, "monitors": scenario_monitors,
              "pointer_monitor": scenario_pointer_monitor, "pointer_monitor_wm": scenario_pointer_monitor,
-             "damage": scenario_damage, "right_to_left": scenario_right_to_left}
+             "damage": scenario_damage, "right_to_left": scenario_right_to_left,
+             "small_files": scenario_small_files, "no_window_memory": scenario_no_window_memory,
+             "picture_connection_killed": scenario_picture_connection_killed,
+             "compositor_killed": scenario_compositor_killed}
 # Alt+F4 with no window manager, on weston, and where openbox takes the key.
 SCENARIOS.update({"close_key": scenario_close_key, "close_key_wm": scenario_close_key})
 # A screen reader's view at a scale above 1.

@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QString>
 
+#include <xcb/xcb.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "view/winsys/qt/internals/wayland_direct_present.h"
@@ -12,6 +15,7 @@
 #include "view/winsys/qt/present/wayland/wayland_presenter.h"
 #include "view/winsys/qt/present/x11/shm_display.h"
 #include "view/winsys/qt/present/x11/shm_presenter.h"
+#include "view/winsys/qt/start/startup_messages.h"
 #include "view/winsys/qt/windows/client_widget.h"
 #include "view/winsys/raster/surface.h"
 #include "view/winsys/trace.h"
@@ -28,6 +32,7 @@ void PictureOutputFactory::Choose(QtClientWidget& view, Surface& surface) {
         return;
     if (whyNot.empty() && PresentFromSharedMemory(view, surface, whyNot)) {
         ++m_presenters;
+        m_shmViews.emplace_back(&view);
         return;
     }
     PaintByToolkit(view, surface, whyNot);
@@ -93,6 +98,13 @@ bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface
         m_shmWhyNot = SwitchedOff();
         if (m_shmWhyNot.empty())
             m_shm = ShmDisplay::Open(x11 != nullptr ? x11->display() : nullptr, m_shmWhyNot);
+        // The call that finds the break may be a present's own, whose
+        // presenter is still at work.
+        if (m_shm != nullptr)
+            m_shm->OnBreak([this] {
+                QMetaObject::invokeMethod(
+                    &m_afterBreak, [this] { LostSharedMemory(); }, Qt::QueuedConnection);
+            });
     }
     if (m_shm == nullptr) {
         whyNot = m_shmWhyNot;
@@ -116,6 +128,35 @@ bool PictureOutputFactory::PresentFromSharedMemory(QtClientWidget& view, Surface
         return false;
     }
     return true;
+}
+
+void PictureOutputFactory::LostSharedMemory() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* toolkit = x11 != nullptr ? x11->connection() : nullptr;
+    // The server closes every connection as it ends, the presenters' among
+    // them: one answer on the toolkit's tells a connection killed alone from
+    // a server gone, which the toolkit would find as well, and say again.
+    if (toolkit != nullptr)
+        std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+    if (toolkit == nullptr || xcb_connection_has_error(toolkit) != 0)
+        Fail("lost the connection to " + DisplayName());
+    SayOnceStarted("lost the picture's connection to " + DisplayName() +
+                   "; the toolkit paints the picture from now on");
+    const std::string why = "the connection to the display broke";
+    for (const QPointer<QtClientWidget>& view : std::exchange(m_shmViews, {})) {
+        const auto* presenter =
+            view != nullptr ? dynamic_cast<const ShmPresenter*>(view->Output()) : nullptr;
+        if (presenter == nullptr)
+            continue;
+        if (m_presenters > 0)
+            --m_presenters;
+        PaintByToolkit(*view, presenter->Shown(), why);
+        // What the presenter last put may never have reached the window.
+        view->update();
+    }
+    // The windows after them never try the connection again.
+    m_shm.reset();
+    m_shmWhyNot = why;
 }
 
 } // namespace winsys

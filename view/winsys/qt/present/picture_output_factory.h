@@ -5,8 +5,12 @@
 // time that a window not yet on screen has no need of.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace winsys {
 
@@ -49,6 +53,11 @@ private:
     // False, with the reason, when the presenter is not to be had; it may
     // have been given to the view already.
     bool PresentFromSharedMemory(QtClientWidget& view, Surface& surface, std::string& whyNot);
+    // The presenters' connection broke while the toolkit's lives on: said
+    // once, and every window it presented is painted by the toolkit from now
+    // on, as are those after them. Where the toolkit's connection is gone
+    // too, the program ends as it does for the toolkit's.
+    void LostSharedMemory();
 
     // The connection that the presenters share, made for the first of them
     // and outliving them all. Where the window it was made for is painted
@@ -59,6 +68,12 @@ private:
     // The presenters given out and not since replaced by the toolkit's painting.
     int m_presenters = 0;
     std::string m_shmWhyNot;
+    // The views given a presenter, which may since have gone or been given
+    // the toolkit's painting.
+    std::vector<QPointer<QtClientWidget>> m_shmViews;
+    // What the presenters' connection breaking sets going runs after the
+    // call that found the break, never after the factory.
+    QObject m_afterBreak;
 };
 
 } // namespace winsys

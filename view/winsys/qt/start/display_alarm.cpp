@@ -17,6 +17,10 @@ struct sigaction g_previousAlarm;
 bool g_watching = false;
 
 void OnSilentDisplay(int) {
+    // A failure said already, perhaps by the thread this handler interrupts,
+    // ends the program on its own.
+    if (!FirstFailure())
+        return;
     // Only calls that are safe in a signal handler: the line was made before.
     const ssize_t written = write(STDERR_FILENO, g_silentLine.constData(), g_silentLine.size());
     static_cast<void>(written);

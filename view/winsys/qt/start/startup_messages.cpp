@@ -78,9 +78,25 @@ bool HeldBack(QtMsgType type, const QMessageLogContext& context, const QString& 
     return true;
 }
 
+// How the toolkit's Wayland platform reports a window's buffer that cannot
+// be had, which it then goes on to draw into: the reason after it, or empty.
+QString BufferFailure(const QString& text) {
+    static constexpr QStringView kBuffer = u"QWaylandShmBuffer: ";
+    static constexpr QStringView kFailed = u"failed: ";
+    if (!text.startsWith(kBuffer))
+        return {};
+    const QString reason = text.mid(kBuffer.size());
+    return reason.startsWith(kFailed) ? reason.mid(kFailed.size()) : reason;
+}
+
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if ((type == QtWarningMsg || type == QtFatalMsg) && SaysConnectionLost(text))
         Fail("lost the connection to " + DisplayName());
+    // A file the size of the window that cannot be made, past the limit on
+    // file sizes say, leaves the toolkit without memory to draw the window
+    // in, and it would crash in the attempt.
+    if (const QString failure = BufferFailure(text); type == QtWarningMsg && !failure.isEmpty())
+        Fail("cannot make the memory to draw a window in: " + failure.toLocal8Bit());
     if (HeldBack(type, context, text))
         return;
     // Any other fatal message while the program runs.
@@ -112,7 +128,17 @@ QByteArray DisplayName() {
     return {};
 }
 
+bool FirstFailure() {
+    static std::atomic_flag failed = ATOMIC_FLAG_INIT;
+    return !failed.test_and_set();
+}
+
 void Fail(const QByteArray& reason) {
+    // The first failure's thread says it and ends the process, this thread
+    // with it.
+    if (!FirstFailure())
+        for (;;)
+            pause();
     const QByteArray line = "velmora: " + reason + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);

@@ -22,7 +22,13 @@ QByteArray WaylandDisplayName();
 QByteArray DisplayName();
 
 // Says "velmora: REASON" on standard error and ends the program with status 1.
+// Only the first failure is said: the toolkit's threads may each find the
+// display gone at the same moment, and a later caller waits for the end.
 [[noreturn]] void Fail(const QByteArray& reason);
+
+// True for the first of the program's failures alone, whichever thread or
+// signal handler asks; its line is the one said. Safe in a signal handler.
+bool FirstFailure();
 
 // Takes the toolkit's messages from here on, holding them back until
 // EndStartUp. The handler may run on any thread.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace winsys {
 namespace {
@@ -80,6 +81,8 @@ std::string XErrorText(const xcb_generic_error_t* error) {
 ShmDisplay::ShmDisplay(xcb_connection_t* connection) : m_connection(connection) {}
 
 ShmDisplay::~ShmDisplay() {
+    // A break found on the way out is nobody's to handle.
+    m_broke = nullptr;
     if (m_context != 0 && !Broken())
         xcb_free_gc(m_connection, m_context);
     xcb_disconnect(m_connection);
@@ -143,7 +146,11 @@ std::unique_ptr<ShmDisplay> ShmDisplay::Open(void* xlibDisplay, std::string& why
 }
 
 bool ShmDisplay::Broken() {
-    return xcb_connection_has_error(m_connection) != 0;
+    if (xcb_connection_has_error(m_connection) == 0)
+        return false;
+    if (m_broke != nullptr)
+        std::exchange(m_broke, nullptr)();
+    return true;
 }
 
 bool ShmDisplay::Answered(std::uint32_t sequence) const {

@@ -9,8 +9,10 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace winsys {
 
@@ -34,8 +36,14 @@ public:
     std::uint32_t Context() const { return m_context; }
     std::uint8_t Depth() const { return m_depth; }
     std::uint32_t Visual() const { return m_visual; }
-    // Once the connection has broken, nothing more is sent.
+    // Once the connection has broken, nothing more is sent. The first call
+    // that finds it broken calls the break's handler.
     bool Broken();
+    // What is to be done once the connection breaks: the X server closed it
+    // (a client killed it, XKillClient), while the toolkit's may live on.
+    // Called once, from inside whichever call found the break, so it does
+    // no more than arrange for what is to follow.
+    void OnBreak(std::function<void()> broke) { m_broke = std::move(broke); }
 
     // Reads what the server has sent, without waiting.
     void Read();
@@ -54,6 +62,7 @@ private:
     // The sequence number of the latest request the server has answered for.
     std::uint32_t m_answered = 0;
     bool m_anyAnswered = false;
+    std::function<void()> m_broke;
 };
 
 } // namespace winsys

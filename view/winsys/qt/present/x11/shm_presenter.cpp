@@ -147,7 +147,11 @@ void ShmPresenter::Put(std::uint32_t window, const SurfaceDamage& damage) {
                                 XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == damage.count ? 1 : 0, m_segment,
                                 0);
     }
+    // A connection the server has closed is found here, as the puts fail to
+    // go out, rather than at the next frame.
     xcb_flush(c);
+    if (m_display.Broken())
+        return;
     m_sequence = put.sequence;
     m_pending = true;
     m_window = window;

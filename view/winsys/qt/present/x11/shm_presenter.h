@@ -39,6 +39,8 @@ public:
     Pixel* Allocate(std::size_t count) override;
     void AwaitReaders() override;
 
+    // The surface it shows.
+    Surface& Shown() const { return m_surface; }
     // Why the last Allocate or Fits failed.
     const std::string& WhyNot() const { return m_whyNot; }
     // Whether the window takes the segment's pictures: one of the screen's
