@@ -757,37 +757,32 @@ TEST(SurfaceScaleTest, FocusRectangleInvertsItsOutlinesDevicePixelsOfEvenSum) {
 }
 
 // A line at a scale, from the rule: the thin line between the device
-// positions of its ends, repeated across its minor axis for the pen's width
-// from the first device pixel on. One running backwards along its major axis
-// is moved forwards by the pen's width less one, so that the pen at each
-// step covers the pen's width from that step's first device pixel on this
-// axis too: the pixels it takes are those a forward line over the same
-// logical pixels takes.
+// positions of its ends, with the pen's square put down right of and below
+// each pixel it lights. The thin line is taken on the surface grown by the
+// pen's width less one to the left and above, where its squares still reach.
 std::vector<Pt> ReferenceScaledLine(const ScaleRow& row, LONG x0, LONG y0, LONG x1, LONG y1, int w,
                                     int h) {
-    i64 dx0 = row.Device(x0), dy0 = row.Device(y0);
-    i64 dx1 = row.Device(x1), dy1 = row.Device(y1);
-    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
     const int pen = row.Pen();
-    if (xMajor && dx1 < dx0)
-        dx0 += pen - 1, dx1 += pen - 1;
-    if (!xMajor && dy1 < dy0)
-        dy0 += pen - 1, dy1 += pen - 1;
+    const i64 m = pen - 1;
     std::vector<Pt> out;
-    for (int k = 0; k < pen; ++k) {
-        const std::vector<Pt> copy = xMajor ? ReferenceLine(dx0, dy0 + k, dx1, dy1 + k, w, h)
-                                            : ReferenceLine(dx0 + k, dy0, dx1 + k, dy1, w, h);
-        out.insert(out.end(), copy.begin(), copy.end());
-    }
+    for (const Pt& p : ReferenceLine(row.Device(x0) + m, row.Device(y0) + m, row.Device(x1) + m,
+                                     row.Device(y1) + m, w + pen - 1, h + pen - 1))
+        for (int j = 0; j < pen; ++j)
+            for (int k = 0; k < pen; ++k) {
+                const Pt q{p.x - int(m) + j, p.y - int(m) + k};
+                if (q.x >= 0 && q.y >= 0 && q.x < w && q.y < h)
+                    out.push_back(q);
+            }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
-// A line across or down lies on the spans of its logical pixels: at a whole
-// scale it takes exactly the spans of the pixels it takes at scale 1, either
-// way it runs; at any scale it is the pen's width across, from the first
-// device pixel of its row or column.
+// A line across or down lies on the spans of its logical pixels: at any
+// scale it is the pen's width across, from the first device pixel of its
+// row or column; at a whole scale it covers the whole span of every logical
+// pixel it lights at scale 1, and lights nothing outside those spans but the
+// pen's reach into its end point's.
 TEST(SurfaceScaleTest, ALineAcrossOrDownLiesOnItsLogicalPixelsSpans) {
     struct Case {
         LONG x0, y0, x1, y1;
@@ -807,24 +802,30 @@ TEST(SurfaceScaleTest, ALineAcrossOrDownLiesOnItsLogicalPixelsSpans) {
             winsys::DrawLine(d.s, c.x0, c.y0, c.x1, c.y1, kBlue);
             const bool across = c.y0 == c.y1;
             const i64 first = row.Device(across ? c.y0 : c.x0);
-            // Across the line: the pen's width from the first device pixel.
-            std::vector<i64> lit;
+            const int extent = across ? d.s.height : d.s.width;
+            // Across the line, in the middle: the pen's width from the first device pixel.
             const int along = int(row.Device(across ? (c.x0 + c.x1) / 2 : (c.y0 + c.y1) / 2));
-            for (int v = 0; v < (across ? d.s.height : d.s.width); ++v)
+            std::vector<i64> lit, want;
+            for (int v = 0; v < extent; ++v)
                 if ((across ? d.s.At(along, v) : d.s.At(v, along)) == kBlue)
                     lit.push_back(v);
-            std::vector<i64> want;
-            for (i64 v = first; v < first + row.Pen() && v < (across ? d.s.height : d.s.width); ++v)
+            for (i64 v = first; v < first + row.Pen() && v < extent; ++v)
                 want.push_back(v);
             EXPECT_EQ(lit, want) << at;
             if (row.den != 1)
                 continue;
-            int wrong = 0;
-            for (int y = 0; y < d.s.height; ++y)
-                for (int x = 0; x < d.s.width; ++x)
-                    wrong += d.s.At(x, y) !=
-                             logical.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]);
-            EXPECT_EQ(wrong, 0) << at << ": pixels off the spans of its logical pixels";
+            int missing = 0, beside = 0;
+            for (int y = 0; y < d.s.height; ++y) {
+                for (int x = 0; x < d.s.width; ++x) {
+                    const int lx = d.logicalX[std::size_t(x)], ly = d.logicalY[std::size_t(y)];
+                    const bool on = logical.At(lx, ly) == kBlue;
+                    const bool end = lx == c.x1 && ly == c.y1;
+                    missing += on && d.s.At(x, y) != kBlue;
+                    beside += !on && !end && d.s.At(x, y) == kBlue;
+                }
+            }
+            EXPECT_EQ(missing, 0) << at << ": pixels of its logical pixels' spans left out";
+            EXPECT_EQ(beside, 0) << at << ": pixels off its logical pixels' spans";
         }
     }
 }

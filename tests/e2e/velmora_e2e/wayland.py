@@ -357,6 +357,15 @@ class WaylandAtScaleOneAndAHalf(WaylandSession):
     SCALE = Fraction(3, 2)
 
 
+class WaylandAtScaleThree(WaylandSession):
+    """As WaylandAtScaleTwo, by 3, on an output large enough for the
+    1800x1200 picture and the window's frame."""
+
+    SCREEN = (2000, 1500)
+    APP_ENV = {"QT_SCALE_FACTOR": "3"}
+    SCALE = 3
+
+
 # Every cursor the toolkit or weston's desktop may ask a theme for.
 CURSOR_NAMES = """
     X_cursor all-scroll arrow bd_double_arrow bottom_left_corner bottom_right_corner bottom_side

@@ -360,11 +360,22 @@ namespace {
 // Clipping solves that formula for the first and last visible step, so only
 // visible steps are walked and they light what the whole line would. The end
 // points are device pixels, within 16 times the 32-bit range.
-void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color) {
+//
+// With a pen of w pixels each step lights the w x w square right of and
+// below it, so the steps are clipped to the surface grown by w - 1 to the
+// left and above, where their squares still reach into it, and each square
+// to the surface as it is written.
+void DrawLineSteps(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, i64 w, Pixel color) {
     const i64 dx = x1 - x0;
     const i64 dy = y1 - y0;
     if ((dx == 0 && dy == 0) || d.Width() <= 0 || d.Height() <= 0)
         return;
+    // Clipped where the grown surface is the surface, then moved back.
+    const i64 reach = w - 1;
+    x0 += reach;
+    y0 += reach;
+    x1 += reach;
+    y1 += reach;
     const i64 adx = dx < 0 ? -dx : dx;
     const i64 ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
@@ -372,8 +383,8 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     const i64 n0 = xMajor ? y0 : x0;
     const i64 dm = xMajor ? dx : dy;
     const i64 dn = xMajor ? dy : dx;
-    const i64 mExtent = xMajor ? d.Width() : d.Height();
-    const i64 nExtent = xMajor ? d.Height() : d.Width();
+    const i64 mExtent = (xMajor ? d.Width() : d.Height()) + reach;
+    const i64 nExtent = (xMajor ? d.Height() : d.Width()) + reach;
 
     const i64 a = dm < 0 ? -dm : dm;
     const i64 dd = 2 * a;
@@ -429,11 +440,16 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
 
     const i64 last = steps.count - 1;
     const i64 carries = i64(FloorDiv(i128(steps.remainder) + i128(steps.inc) * last, dd));
+    steps.x -= std::int32_t(reach);
+    steps.y -= std::int32_t(reach);
+    steps.pen = std::int32_t(w);
     const i64 xEnd = steps.x + steps.majorX * last + steps.minorX * carries;
     const i64 yEnd = steps.y + steps.majorY * last + steps.minorY * carries;
-    const PixelBox box{int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
-                       int(std::max<i64>(steps.x, xEnd)) + 1,
-                       int(std::max<i64>(steps.y, yEnd)) + 1};
+    // The squares' bounds, inside the surface.
+    const PixelBox box{int(std::max<i64>(std::min<i64>(steps.x, xEnd), 0)),
+                       int(std::max<i64>(std::min<i64>(steps.y, yEnd), 0)),
+                       int(std::min<i64>(std::max<i64>(steps.x, xEnd) + w, d.Width())),
+                       int(std::min<i64>(std::max<i64>(steps.y, yEnd) + w, d.Height()))};
     if (dn == 0) {
         // Across or down: its pixels are its box.
         d.Mark(box.x0, box.y0, box.x1, box.y1, {Paint::Kind::Fill, color});
@@ -442,41 +458,20 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     }
     d.MarkLine(box, steps, color);
     Pixel* data = d.Data();
-    WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
+    WalkPen(steps, d.Width(), d.Height(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
 }
 
 } // namespace
 
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
     const ToDevice D(s.scale);
-    i64 dx0 = D(x0), dy0 = D(y0), dx1 = D(x1), dy1 = D(y1);
-    const int w = PenWidthAt(s.scale);
     SurfaceDrawing d(s);
-    if (w == 1) {
-        DrawThinLine(d, dx0, dy0, dx1, dy1, color);
-        return;
-    }
-    // The pen covers w device pixels from the first one of its logical
-    // pixel, on both axes. Across the line that is the thin line shifted by
-    // 0 to w - 1 along its minor axis, each copy lighting each step's pixel
-    // shifted and clipping as the thin one does. Along it, a line running
-    // backwards starts w - 1 pixels on, at the pen's far side, so that it
-    // takes the pixels a forward line over the same logical ones takes, and
-    // two lines meeting at a corner cover the pen's square there, whichever
-    // way each runs.
-    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
-    i64& m0 = xMajor ? dx0 : dy0;
-    i64& m1 = xMajor ? dx1 : dy1;
-    if (m1 < m0) {
-        m0 += w - 1;
-        m1 += w - 1;
-    }
-    for (i64 k = 0; k < w; ++k) {
-        if (xMajor)
-            DrawThinLine(d, dx0, dy0 + k, dx1, dy1 + k, color);
-        else
-            DrawThinLine(d, dx0 + k, dy0, dx1 + k, dy1, color);
-    }
+    // The pen is a square of PenWidthAt device pixels from the first one of
+    // its logical pixel, put down at every step of the thin line: across the
+    // line it covers that many pixels from its logical row's or column's
+    // first, and at each end point the whole square, so edges meeting at a
+    // corner leave no nick there, whichever way each runs.
+    DrawLineSteps(d, D(x0), D(y0), D(x1), D(y1), PenWidthAt(s.scale), color);
 }
 
 namespace {

@@ -155,14 +155,13 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
 void DrawFocusRectangle(Surface& s, const CRect& r);
 
 // A cosmetic line from (x0, y0) up to, not including, (x1, y1), drawn at
-// device resolution between the end points' device positions, PenWidthAt(s)
-// device pixels wide: the thin line repeated across its minor axis, from the
-// first device pixel of its logical row or column on, so that it lies on
-// that logical pixel's span. A line running backwards along its major axis
-// is moved on by the pen's width less one, so that it takes the device
-// pixels a forward line over the same logical pixels takes. Any 32-bit end
-// points are accepted; the line is clipped to the surface without changing
-// which visible pixels it lights.
+// device resolution between the end points' device positions with a square
+// pen of PenWidthAt(s) device pixels: at every pixel the thin line lights,
+// the pen covers that many pixels right of and below it, so the line lies
+// on its logical row's or column's span from its first device pixel on, and
+// its start point's pen is whole. Any 32-bit end points are accepted; the
+// line is clipped to the surface without changing which visible pixels it
+// lights.
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color);
 
 // Text with its cell's top-left at the device position of logical (x, y),

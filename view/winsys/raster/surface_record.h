@@ -30,6 +30,10 @@ struct LineSteps {
     std::int64_t remainder = 0; // in [0, dd)
     std::int64_t inc = 0;
     std::int64_t dd = 1;
+    // The side of the square pen each step puts down right of and below its
+    // pixel; with a pen wider than 1, steps may lie left of or above the
+    // surface by less than the pen.
+    std::int32_t pen = 1;
     friend bool operator==(const LineSteps&, const LineSteps&) = default;
 };
 
@@ -55,6 +59,53 @@ inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
             x += l.minorX;
             y += l.minorY;
         }
+    }
+}
+
+// Calls f(i, x, y) for every pixel of a surface `width` x `height` that the
+// pen's squares at the steps of `l` cover, once or more. Consecutive steps'
+// squares overlap but for a row or a column on their leading sides, so after
+// the first square only those are walked.
+template <class F>
+inline void WalkPen(const LineSteps& l, std::ptrdiff_t width, std::ptrdiff_t height, F&& f) {
+    if (l.pen <= 1) {
+        WalkLine(l, width, f);
+        return;
+    }
+    const std::int64_t p = l.pen;
+    // Columns [x0, x1) of row y, clipped to the surface.
+    const auto run = [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        if (y < 0 || y >= height)
+            return;
+        for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min<std::int64_t>(x1, width);
+             ++x)
+            f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
+    };
+    // Rows [y0, y1) of column x, clipped to the surface.
+    const auto column = [&](std::int64_t x, std::int64_t y0, std::int64_t y1) {
+        if (x < 0 || x >= width)
+            return;
+        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y1, height);
+             ++y)
+            f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
+    };
+    std::int64_t px = l.x, py = l.y, r = l.remainder;
+    for (std::int64_t y = py; y < py + p; ++y)
+        run(y, px, px + p);
+    for (std::int32_t n = 1; n < l.count; ++n) {
+        std::int64_t x = px + l.majorX, y = py + l.majorY;
+        r += l.inc;
+        if (r >= l.dd) {
+            r -= l.dd;
+            x += l.minorX;
+            y += l.minorY;
+        }
+        if (x != px)
+            column(x > px ? x + p - 1 : x, y, y + p);
+        if (y != py)
+            run(y > py ? y + p - 1 : y, x, x + p);
+        px = x;
+        py = y;
     }
 }
 
