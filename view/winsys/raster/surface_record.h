@@ -73,25 +73,16 @@ inline void WalkPen(const LineSteps& l, std::ptrdiff_t width, std::ptrdiff_t hei
         return;
     }
     const std::int64_t p = l.pen;
-    // Columns [x0, x1) of row y, clipped to the surface.
-    const auto run = [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
-        if (y < 0 || y >= height)
-            return;
-        for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min<std::int64_t>(x1, width);
-             ++x)
-            f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
-    };
-    // Rows [y0, y1) of column x, clipped to the surface.
-    const auto column = [&](std::int64_t x, std::int64_t y0, std::int64_t y1) {
-        if (x < 0 || x >= width)
-            return;
-        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y1, height);
-             ++y)
-            f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
+    // The pen's width of pixels from (x, y) on, (sx, sy) apart; where the
+    // square they belong to may reach off the surface (`clip`), those on it.
+    const auto side = [&](std::int64_t x, std::int64_t y, int sx, int sy, bool clip) {
+        for (std::int64_t k = 0; k < p; ++k, x += sx, y += sy)
+            if (!clip || (x >= 0 && y >= 0 && x < width && y < height))
+                f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
     };
     std::int64_t px = l.x, py = l.y, r = l.remainder;
-    for (std::int64_t y = py; y < py + p; ++y)
-        run(y, px, px + p);
+    for (std::int64_t k = 0; k < p; ++k)
+        side(px, py + k, 1, 0, true);
     for (std::int32_t n = 1; n < l.count; ++n) {
         std::int64_t x = px + l.majorX, y = py + l.majorY;
         r += l.inc;
@@ -100,10 +91,12 @@ inline void WalkPen(const LineSteps& l, std::ptrdiff_t width, std::ptrdiff_t hei
             x += l.minorX;
             y += l.minorY;
         }
+        // Most squares lie wholly on the surface: their sides go unclipped.
+        const bool clip = x < 0 || y < 0 || x + p > width || y + p > height;
         if (x != px)
-            column(x > px ? x + p - 1 : x, y, y + p);
+            side(x > px ? x + p - 1 : x, y, 0, 1, clip);
         if (y != py)
-            run(y > py ? y + p - 1 : y, x, x + p);
+            side(x, y > py ? y + p - 1 : y, 1, 0, clip);
         px = x;
         py = y;
     }
