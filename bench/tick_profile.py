@@ -36,7 +36,7 @@ PARTS = [
     ("damage: the boxes of the figures not drawn as presented, joined", r"Surface::TakeDamage|CoalesceDamage"),
     ("put and flush", r"ShmPresenter::Put|ShmPresenter::Present|xcb_shm_put_image"),
     ("labels", r"winsys::DrawText|CDC::TextOut"),
-    ("lines (axes and edges)", r"DrawThinLine|winsys::DrawLine|CDC::LineTo"),
+    ("lines (axes and edges)", r"DrawLineSteps|winsys::DrawLine|CDC::LineTo"),
     ("fill (the background): what the last frame wrote written back",
      r"SurfaceDrawing::DrawBackground"),
     ("buttons", r"DrawRectangleWhole|CDC::Rectangle"),

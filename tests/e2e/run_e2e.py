@@ -22,19 +22,19 @@ from fractions import Fraction
 
 from velmora_e2e.checks import Failure
 from velmora_e2e.scenarios import NEED_WINDOW_MANAGER, SCENARIOS
-from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, InArabic, AtScaleTwo,
+from velmora_e2e.session import (X_ERROR, AtScaleOneAndAHalf, AtScaleThree, InArabic, AtScaleTwo,
                                  AtScaleTwoWithoutTheToolkitsSharedMemory, AtXftDpi144, OverTcp, Session,
                                  OnTwoMonitors, OnTwoMonitorsPlacingUnderThePointer, OnTwoMonitorsWithSmallFiles,
                                  WithSettingsDaemon, WithSmallFiles, WithoutSharedMemory,
                                  WithoutTheToolkitsSharedMemory, on_screen)
-from velmora_e2e.wayland import (WaylandAtScaleOneAndAHalf, WaylandAtScaleTwo, WaylandSession,
-                                 WaylandWithSmallFiles, WaylandWithTinyFiles, on_output_at_scale_two)
+from velmora_e2e.wayland import (WaylandAtScaleOneAndAHalf, WaylandAtScaleThree, WaylandAtScaleTwo,
+                                 WaylandSession, WaylandWithSmallFiles, WaylandWithTinyFiles, on_output_at_scale_two)
 
 PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": WithoutSharedMemory,
              "x11-over-tcp": OverTcp, "x11-with-qt-xcb-no-mitshm": WithoutTheToolkitsSharedMemory,
              "x11-at-scale-2": AtScaleTwo,
              "x11-at-scale-2-with-qt-xcb-no-mitshm": AtScaleTwoWithoutTheToolkitsSharedMemory,
-             "x11-at-scale-1.5": AtScaleOneAndAHalf,
+             "x11-at-scale-1.5": AtScaleOneAndAHalf, "x11-at-scale-3": AtScaleThree,
              "x11-at-xft-dpi-144": AtXftDpi144, "x11-640x480": on_screen(640, 480),
              "x11-1366x768-at-1.5": on_screen(1366, 768, Fraction(3, 2)),
              "x11-800x600-at-1.5": on_screen(800, 600, Fraction(3, 2)), "x11-two-monitors": OnTwoMonitors,
@@ -42,6 +42,7 @@ PLATFORMS = {"x11": Session, "wayland": WaylandSession, "x11-without-mit-shm": W
              "x11-two-monitors-under-pointer": OnTwoMonitorsPlacingUnderThePointer,
              "x11-with-xsettings": WithSettingsDaemon,
              "wayland-at-scale-2": WaylandAtScaleTwo, "wayland-at-scale-1.5": WaylandAtScaleOneAndAHalf,
+             "wayland-at-scale-3": WaylandAtScaleThree,
              "x11-in-ar-eg": InArabic, "x11-with-small-files": WithSmallFiles,
              "wayland-with-small-files": WaylandWithSmallFiles,
              "wayland-with-tiny-files": WaylandWithTinyFiles}
@@ -53,11 +54,11 @@ TOOLS = {"x11": ("Xvfb", "xdotool", "import"),
          "wayland": ("Xvfb", "xdotool", "import", "weston", "weston-debug", "weston-simple-shm")}
 for platform in ("x11-without-mit-shm", "x11-over-tcp", "x11-with-qt-xcb-no-mitshm", "x11-at-scale-2",
                  "x11-at-scale-2-with-qt-xcb-no-mitshm",
-                 "x11-at-scale-1.5", "x11-640x480", "x11-1366x768-at-1.5", "x11-800x600-at-1.5"):
+                 "x11-at-scale-1.5", "x11-at-scale-3", "x11-640x480", "x11-1366x768-at-1.5", "x11-800x600-at-1.5"):
     TOOLS[platform] = TOOLS["x11"]
 TOOLS["x11-at-xft-dpi-144"] = TOOLS["x11"] + ("xrdb",)
 TOOLS["x11-in-ar-eg"] = TOOLS["x11"] + ("localedef", "convert")
-TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland"]
+TOOLS["wayland-at-scale-2"] = TOOLS["wayland-at-scale-1.5"] = TOOLS["wayland-at-scale-3"] = TOOLS["wayland"]
 for ratio in ("1.5", "1.75", "2.25"):
     TOOLS["wayland-at-%s-on-output-scale-2" % ratio] = TOOLS["wayland"]
 TOOLS["x11-with-small-files"] = TOOLS["x11"]

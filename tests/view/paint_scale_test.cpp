@@ -63,36 +63,39 @@ TEST_P(PaintScaleTest, ThePictureIsTheDeviceSpanOfTheLogicalArea) {
 TEST_P(PaintScaleTest, BorderAndAxesLieOnTheDevicePixelsTheRuleGivesThem) {
     Run([&](CMyVelmoraDlg& w) {
         const Surface& s = w.ClientSurface();
-        // The border: logical column 0 and 599, rows 0 and 399, each its span,
-        // the white field next to it. Sampled clear of the axes and the panel.
+        // The border: the pen's width on every side, from the first device
+        // pixel of logical column 0 and row 0, up to the last of column 599
+        // and row 399, the white field next to it. Sampled clear of the axes
+        // and the panel, on the first and last device row or column of a
+        // logical one.
+        const int p = Pen();
         for (int y : {5, 100, 250, 390}) {
             for (int Y : {D(y), D(y + 1) - 1}) {
                 const std::string at = "row " + std::to_string(y);
-                for (int X = 0; X < D(1); ++X)
+                for (int X = 0; X < p; ++X)
                     Expect(s, X, Y, kBlack, "left border, " + at);
-                Expect(s, D(1), Y, kWhite, "right of the left border, " + at);
-                for (int X = D(599); X < D(600); ++X)
+                Expect(s, p, Y, kWhite, "right of the left border, " + at);
+                for (int X = D(600) - p; X < D(600); ++X)
                     Expect(s, X, Y, kBlack, "right border, " + at);
-                Expect(s, D(599) - 1, Y, kWhite, "left of the right border, " + at);
+                Expect(s, D(600) - p - 1, Y, kWhite, "left of the right border, " + at);
             }
         }
         for (int x : {100, 250, 500}) {
             for (int X : {D(x), D(x + 1) - 1}) {
                 const std::string at = "column " + std::to_string(x);
-                for (int Y = 0; Y < D(1); ++Y)
+                for (int Y = 0; Y < p; ++Y)
                     Expect(s, X, Y, kBlack, "top border, " + at);
-                Expect(s, X, D(1), kWhite, "below the top border, " + at);
-                for (int Y = D(399); Y < D(400); ++Y)
+                Expect(s, X, p, kWhite, "below the top border, " + at);
+                for (int Y = D(400) - p; Y < D(400); ++Y)
                     Expect(s, X, Y, kBlack, "bottom border, " + at);
-                Expect(s, X, D(399) - 1, kWhite, "above the bottom border, " + at);
+                Expect(s, X, D(400) - p - 1, kWhite, "above the bottom border, " + at);
             }
         }
 
-        // The axes are lines: the pen's width across, centred as the rule
-        // centres it on the device position of x 300 and y 200, end to end.
-        const int first = -(Pen() - 1) / 2;
-        const int column = D(300) + first;
-        const int row = D(200) + first;
+        // The axes are lines: the pen's width across, from the first device
+        // pixel of x 300 and of y 200, end to end.
+        const int column = D(300);
+        const int row = D(200);
         for (int y : {30, 100, 160, 190, 230, 300, 360, 395}) {
             const std::string at = "vertical axis, row " + std::to_string(y);
             for (int X = column; X < column + Pen(); ++X)
@@ -116,11 +119,14 @@ TEST_P(PaintScaleTest, BorderAndAxesLieOnTheDevicePixelsTheRuleGivesThem) {
     });
 }
 
-TEST_P(PaintScaleTest, EveryButtonsOutlineAndFillCoverTheSpansOfItsLogicalPixels) {
+TEST_P(PaintScaleTest, EveryButtonsOutlineIsThePensWidthOnEverySideAroundItsFill) {
     Run([&](CMyVelmoraDlg& w) {
         const Surface& s = w.ClientSurface();
         // Along one device row or column through a button from logical `from`
-        // to `to`: white, the outline's span, the fill, the outline's span, white.
+        // to `to`: white, the pen's width of outline from the first device
+        // pixel of `from`, the fill, the pen's width of outline up to the last
+        // device pixel of `to - 1`, white.
+        const int p = Pen();
         const auto profile = [&](bool across, int fixed, int from, int to,
                                  const std::string& name) {
             const auto expect = [&](int v, Pixel want, const char* what) {
@@ -128,11 +134,11 @@ TEST_P(PaintScaleTest, EveryButtonsOutlineAndFillCoverTheSpansOfItsLogicalPixels
                        name + (across ? ", across: " : ", down: ") + what);
             };
             expect(D(from) - 1, kWhite, "before it");
-            for (int v = D(from); v < D(from + 1); ++v)
+            for (int v = D(from); v < D(from) + p; ++v)
                 expect(v, kBlue, "first outline");
-            for (int v = D(from + 1); v < D(to - 1); ++v)
+            for (int v = D(from) + p; v < D(to) - p; ++v)
                 expect(v, kOrange, "fill");
-            for (int v = D(to - 1); v < D(to); ++v)
+            for (int v = D(to) - p; v < D(to); ++v)
                 expect(v, kBlue, "last outline");
             expect(D(to), kWhite, "after it");
         };
@@ -176,6 +182,13 @@ TEST_P(PaintScaleTest, CubeEdgesRunBetweenTheDevicePositionsOfTheirEnds) {
                                      D(e.a.y) + t * (D(e.b.y) - D(e.a.y))))
                     << name << " at " << t;
         }
+        // Each corner is the pen's square from its device position, whole:
+        // the edges meeting there, whichever way they run, leave no nick.
+        for (const Segment& e : kFirstFrameEdges)
+            for (int Y = D(e.a.y); Y < D(e.a.y) + pen; ++Y)
+                for (int X = D(e.a.x); X < D(e.a.x) + pen; ++X)
+                    Expect(s, X, Y, kBlue,
+                           "corner " + std::to_string(e.a.x) + "," + std::to_string(e.a.y));
         // No blue outside the panel that is not within the pen of an edge.
         int stray = 0;
         for (int Y = 0; Y < s.height; ++Y) {
@@ -279,6 +292,8 @@ TEST_P(PaintScaleTest, MinimisedTheIconNearestTheDeviceSizeIsDrawnAtItsDevicePos
 }
 
 TEST_P(PaintScaleTest, BackAtScaleOneThePictureIsTheUnscaledOneBitForBit) {
+    if (GetParam().Value() == 1.0)
+        GTEST_SKIP() << "already at scale 1";
     winsys::SurfacePixels unscaled;
     backend.SetWindowScale(1.0);
     Run([&](CMyVelmoraDlg& w) { unscaled = w.ClientSurface().pixels; });

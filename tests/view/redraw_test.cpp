@@ -28,7 +28,7 @@ using winsys::PixelRect;
 using winsys::Surface;
 using winsys::SurfaceDamage;
 
-constexpr ScaleRow kRedrawScales[] = {{1, 1}, {5, 4}, {3, 2}, {2, 1}, {3, 1}};
+constexpr ScaleRow kRedrawScales[] = {{1, 1}, {5, 4}, {3, 2}, {7, 4}, {2, 1}, {3, 1}};
 
 class RedrawTest : public ProgramTest, public testing::WithParamInterface<ScaleRow> {
 protected:

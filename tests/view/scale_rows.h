@@ -34,6 +34,6 @@ struct ScaleRow {
 inline constexpr ScaleRow kScales[] = {{1, 1}, {5, 4}, {3, 2}, {7, 4}, {2, 1},
                                        {5, 2}, {3, 1}, {9, 8}, {15, 4}};
 // The ones the real dialog is run at.
-inline constexpr ScaleRow kDialogScales[] = {{5, 4}, {3, 2}, {2, 1}, {3, 1}};
+inline constexpr ScaleRow kDialogScales[] = {{1, 1}, {5, 4}, {3, 2}, {7, 4}, {2, 1}, {3, 1}};
 
 } // namespace velmora_test

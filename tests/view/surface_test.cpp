@@ -645,35 +645,86 @@ TEST(SurfaceScaleTest, ASurfaceIsItsLogicalAreaInDevicePixels) {
     EXPECT_EQ(s.width, 600);
 }
 
-// Each device pixel of a rectangle figure shows what its logical pixel shows
-// at scale 1: every logical pixel its whole span, no gap, no overlap.
-TEST(SurfaceScaleTest, RectanglesCoverExactlyTheSpansOfTheirLogicalPixels) {
-    struct Case {
-        CRect r;
-        bool pen, brush;
-    };
-    const Case cases[] = {
-        {{1, 1, 9, 7}, true, true},       {{0, 0, 12, 9}, true, true},
-        {{2, 1, 10, 8}, false, true},     {{3, 2, 8, 6}, true, false},
-        {{4, 4, 5, 5}, true, true},       {{1, 1, 3, 8}, true, true},
-        {{-3, -2, 4, 5}, true, true},     {{8, 6, 20, 20}, true, true},
-        {{kMin, 3, kMax, 4}, true, true}, {{kMin, kMin, kMax, kMax}, true, true},
-        {{5, 5, 5, 8}, true, true},
-    };
+// Where a rectangle's outline lies at a scale, from the rule: inside its
+// device box, D(left) to D(right) across and D(top) to D(bottom) down, the
+// pen's width from each side of it inwards.
+bool OnOutline(const ScaleRow& row, const CRect& r, i64 x, i64 y) {
+    const i64 x0 = row.Device(r.left), x1 = row.Device(r.right);
+    const i64 y0 = row.Device(r.top), y1 = row.Device(r.bottom);
+    const int p = row.Pen();
+    return x >= x0 && x < x1 && y >= y0 && y < y1 &&
+           (x < x0 + p || x >= x1 - p || y < y0 + p || y >= y1 - p);
+}
+
+struct RectangleCase {
+    CRect r;
+    bool pen, brush;
+};
+const RectangleCase kScaledRectangles[] = {
+    {{1, 1, 9, 7}, true, true},       {{0, 0, 12, 9}, true, true},
+    {{2, 1, 10, 8}, false, true},     {{3, 2, 8, 6}, true, false},
+    {{4, 4, 5, 5}, true, true},       {{1, 1, 3, 8}, true, true},
+    {{-3, -2, 4, 5}, true, true},     {{8, 6, 20, 20}, true, true},
+    {{kMin, 3, kMax, 4}, true, true}, {{kMin, kMin, kMax, kMax}, true, true},
+    {{5, 5, 5, 8}, true, true},       {{0, 0, 12, 9}, true, false},
+};
+
+// A fill covers the spans of its logical pixels, as at scale 1; an outline
+// is the pen's width thick on all four sides, the fill taking the rest of
+// the rectangle's device box.
+TEST(SurfaceScaleTest, RectanglesFillTheirSpansAndOutlineThemWithThePensWidth) {
     const Pixel pen = kBlue, brush = kOrange;
     for (const ScaleRow& row : kScales) {
-        for (const Case& c : cases) {
+        for (const RectangleCase& c : kScaledRectangles) {
             Surface logical = Make(12, 9);
-            winsys::DrawRectangle(logical, c.r, c.pen ? &pen : nullptr, c.brush ? &brush : nullptr);
+            winsys::DrawRectangle(logical, c.r, nullptr, c.brush ? &brush : nullptr);
             Scaled d = MakeScaled(row, 12, 9);
             winsys::DrawRectangle(d.s, c.r, c.pen ? &pen : nullptr, c.brush ? &brush : nullptr);
             int wrong = 0;
-            for (int y = 0; y < d.s.height; ++y)
-                for (int x = 0; x < d.s.width; ++x)
-                    wrong += d.s.At(x, y) !=
-                             logical.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]);
-            EXPECT_EQ(wrong, 0) << testing::PrintToString(row) << " rectangle " << c.r.left << ","
-                                << c.r.top << "," << c.r.right << "," << c.r.bottom;
+            for (int y = 0; y < d.s.height; ++y) {
+                for (int x = 0; x < d.s.width; ++x) {
+                    const Pixel want =
+                        c.pen && OnOutline(row, c.r, x, y)
+                            ? pen
+                            : logical.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]);
+                    if (d.s.At(x, y) != want && ++wrong <= 3)
+                        ADD_FAILURE()
+                            << testing::PrintToString(row) << " device " << x << "," << y << " of "
+                            << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// The outline's thickness on each side of a rectangle well inside the
+// surface, counted along the row and the column through its middle.
+TEST(SurfaceScaleTest, AnOutlineIsThePensWidthOnEverySideAtEveryScale) {
+    const Pixel pen = kBlue, brush = kOrange;
+    for (const ScaleRow& row : kScales) {
+        for (const CRect& r : {CRect(1, 1, 11, 8), CRect(2, 3, 9, 7), CRect(3, 2, 10, 6)}) {
+            Scaled d = MakeScaled(row, 12, 9);
+            winsys::DrawRectangle(d.s, r, &pen, &brush);
+            const int midX = int(row.Device((r.left + r.right) / 2));
+            const int midY = int(row.Device((r.top + r.bottom) / 2));
+            const auto run = [&](int x, int y, int dx, int dy) {
+                int n = 0;
+                for (; x >= 0 && y >= 0 && x < d.s.width && y < d.s.height && d.s.At(x, y) == pen;
+                     x += dx, y += dy)
+                    ++n;
+                return n;
+            };
+            const int left = int(row.Device(r.left)), right = int(row.Device(r.right)) - 1;
+            const int top = int(row.Device(r.top)), bottom = int(row.Device(r.bottom)) - 1;
+            const std::string at = testing::PrintToString(row) + " rectangle " +
+                                   std::to_string(r.left) + "," + std::to_string(r.top);
+            EXPECT_EQ(run(left, midY, 1, 0), row.Pen()) << at << ", left";
+            EXPECT_EQ(run(right, midY, -1, 0), row.Pen()) << at << ", right";
+            EXPECT_EQ(run(midX, top, 0, 1), row.Pen()) << at << ", top";
+            EXPECT_EQ(run(midX, bottom, 0, -1), row.Pen()) << at << ", bottom";
+            EXPECT_NE(d.s.At(left - 1, midY), pen) << at << ", left of it";
+            EXPECT_NE(d.s.At(right + 1, midY), pen) << at << ", right of it";
         }
     }
 }
@@ -684,9 +735,6 @@ TEST(SurfaceScaleTest, FocusRectangleInvertsItsOutlinesDevicePixelsOfEvenSum) {
                            {4, 4, 6, 6}};
     for (const ScaleRow& row : kScales) {
         for (const CRect& r : cases) {
-            // The outline's logical pixels, as a pen-only rectangle has them.
-            Surface outline = Make(12, 9);
-            winsys::DrawRectangle(outline, r, &kBlue, nullptr);
             Scaled d = MakeScaled(row, 12, 9);
             winsys::DrawRectangle(d.s, CRect(6, 0, 12, 9), nullptr, &kOrange);
             const Surface before = d.s;
@@ -694,8 +742,7 @@ TEST(SurfaceScaleTest, FocusRectangleInvertsItsOutlinesDevicePixelsOfEvenSum) {
             int wrong = 0;
             for (int y = 0; y < d.s.height; ++y) {
                 for (int x = 0; x < d.s.width; ++x) {
-                    const bool on =
-                        outline.At(d.logicalX[std::size_t(x)], d.logicalY[std::size_t(y)]) == kBlue;
+                    const bool on = OnOutline(row, r, x, y);
                     const Pixel was = before.At(x, y);
                     const Pixel want = on && (x + y) % 2 == 0 ? was ^ 0x00FFFFFFu : was;
                     wrong += d.s.At(x, y) != want;
@@ -710,24 +757,77 @@ TEST(SurfaceScaleTest, FocusRectangleInvertsItsOutlinesDevicePixelsOfEvenSum) {
 }
 
 // A line at a scale, from the rule: the thin line between the device
-// positions of its ends, repeated across its minor axis for the pen's width.
+// positions of its ends, with the pen's square put down right of and below
+// each pixel it lights. The thin line is taken on the surface grown by the
+// pen's width less one to the left and above, where its squares still reach.
 std::vector<Pt> ReferenceScaledLine(const ScaleRow& row, LONG x0, LONG y0, LONG x1, LONG y1, int w,
                                     int h) {
-    const i64 dx0 = row.Device(x0), dy0 = row.Device(y0);
-    const i64 dx1 = row.Device(x1), dy1 = row.Device(y1);
-    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
     const int pen = row.Pen();
+    const i64 m = pen - 1;
     std::vector<Pt> out;
-    for (int k = 0; k < pen; ++k) {
-        const i64 shift = k - (pen - 1) / 2;
-        const std::vector<Pt> copy = xMajor
-                                         ? ReferenceLine(dx0, dy0 + shift, dx1, dy1 + shift, w, h)
-                                         : ReferenceLine(dx0 + shift, dy0, dx1 + shift, dy1, w, h);
-        out.insert(out.end(), copy.begin(), copy.end());
-    }
+    for (const Pt& p : ReferenceLine(row.Device(x0) + m, row.Device(y0) + m, row.Device(x1) + m,
+                                     row.Device(y1) + m, w + pen - 1, h + pen - 1))
+        for (int j = 0; j < pen; ++j)
+            for (int k = 0; k < pen; ++k) {
+                const Pt q{p.x - int(m) + j, p.y - int(m) + k};
+                if (q.x >= 0 && q.y >= 0 && q.x < w && q.y < h)
+                    out.push_back(q);
+            }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+// A line across or down lies on the spans of its logical pixels: at any
+// scale it is the pen's width across, from the first device pixel of its
+// row or column; at a whole scale it covers the whole span of every logical
+// pixel it lights at scale 1, and lights nothing outside those spans but the
+// pen's reach into its end point's.
+TEST(SurfaceScaleTest, ALineAcrossOrDownLiesOnItsLogicalPixelsSpans) {
+    struct Case {
+        LONG x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {2, 3, 20, 3}, {20, 3, 2, 3}, {5, 1, 5, 14},   {5, 14, 5, 1},
+        {0, 7, 24, 7}, {24, 7, 0, 7}, {12, 0, 12, 16}, {12, 16, 12, 0},
+    };
+    for (const ScaleRow& row : kScales) {
+        for (const Case& c : cases) {
+            const std::string at = testing::PrintToString(row) + ": " + std::to_string(c.x0) + "," +
+                                   std::to_string(c.y0) + " -> " + std::to_string(c.x1) + "," +
+                                   std::to_string(c.y1);
+            Surface logical = Make(24, 16);
+            winsys::DrawLine(logical, c.x0, c.y0, c.x1, c.y1, kBlue);
+            Scaled d = MakeScaled(row, 24, 16);
+            winsys::DrawLine(d.s, c.x0, c.y0, c.x1, c.y1, kBlue);
+            const bool across = c.y0 == c.y1;
+            const i64 first = row.Device(across ? c.y0 : c.x0);
+            const int extent = across ? d.s.height : d.s.width;
+            // Across the line, in the middle: the pen's width from the first device pixel.
+            const int along = int(row.Device(across ? (c.x0 + c.x1) / 2 : (c.y0 + c.y1) / 2));
+            std::vector<i64> lit, want;
+            for (int v = 0; v < extent; ++v)
+                if ((across ? d.s.At(along, v) : d.s.At(v, along)) == kBlue)
+                    lit.push_back(v);
+            for (i64 v = first; v < first + row.Pen() && v < extent; ++v)
+                want.push_back(v);
+            EXPECT_EQ(lit, want) << at;
+            if (row.den != 1)
+                continue;
+            int missing = 0, beside = 0;
+            for (int y = 0; y < d.s.height; ++y) {
+                for (int x = 0; x < d.s.width; ++x) {
+                    const int lx = d.logicalX[std::size_t(x)], ly = d.logicalY[std::size_t(y)];
+                    const bool on = logical.At(lx, ly) == kBlue;
+                    const bool end = lx == c.x1 && ly == c.y1;
+                    missing += on && d.s.At(x, y) != kBlue;
+                    beside += !on && !end && d.s.At(x, y) == kBlue;
+                }
+            }
+            EXPECT_EQ(missing, 0) << at << ": pixels of its logical pixels' spans left out";
+            EXPECT_EQ(beside, 0) << at << ": pixels off its logical pixels' spans";
+        }
+    }
 }
 
 TEST(SurfaceScaleTest, LinesAreDrawnAtDeviceResolutionWithThePensWidth) {

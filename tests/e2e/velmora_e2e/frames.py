@@ -5,7 +5,7 @@ import math
 
 from .checks import check
 from .layout import BUTTONS, PICTURE_H, PICTURE_W
-from .pixels import BLACK, BLUE, ORANGE, WHITE, Image, device, logical_view, span
+from .pixels import BLACK, BLUE, ORANGE, WHITE, Image, device, logical_view, pen
 from .scene import move_x, steps_matching
 
 
@@ -140,49 +140,62 @@ def check_frame_at_scale(pic, scale):
         for x in columns:
             check(pic.pixel(x, y) == want, "device pixel (%d, %d) is %s, not %s" % (x, y, pic.pixel(x, y), want))
 
-    # The border: the device spans of logical rows and columns 0 and 599 or 399.
-    for x in list(span(0, scale)) + list(span(PICTURE_W - 1, scale)):
+    # The border: the pen's width on every side, from the first device pixel
+    # of logical column and row 0, up to the last of column 599 and row 399,
+    # white inside it.
+    p = pen(scale)
+    for x in list(range(p)) + list(range(d(PICTURE_W) - p, d(PICTURE_W))):
         column(x, range(d(1), d(100)), BLACK)
-    for y in list(span(0, scale)) + list(span(PICTURE_H - 1, scale)):
+    for y in list(range(p)) + list(range(d(PICTURE_H) - p, d(PICTURE_H))):
         row(y, range(d(310), d(590)), BLACK)
-    column(d(1), range(d(1), d(9)), WHITE)
-    row(d(PICTURE_H - 1) - 1, range(d(310), d(590)), WHITE)
-    # The axes, on the device span of x 300 and of y 200, white beside them
-    # away from the cube.
-    for x in span(300, scale):
+    column(p, range(p, d(9)), WHITE)
+    column(d(PICTURE_W) - p - 1, range(d(210), d(390)), WHITE)
+    row(p, range(d(310), d(590)), WHITE)
+    row(d(PICTURE_H) - p - 1, range(d(310), d(590)), WHITE)
+    # The axes, the pen's width from the first device pixel of x 300 and of
+    # y 200, white beside them away from the cube.
+    for x in range(d(300), d(300) + p):
         column(x, range(d(1), d(60)), ORANGE)
-    for y in span(200, scale):
+    for y in range(d(200), d(200) + p):
         row(y, range(d(440), d(599)), ORANGE)
     column(d(300) - 1, range(d(1), d(60)), WHITE)
-    column(d(301), range(d(1), d(60)), WHITE)
-    row(d(200) - 1, range(d(440), d(599)), WHITE)
-    row(d(201), range(d(440), d(599)), WHITE)
-    # Each button's outline on the spans of its first and last logical
-    # columns and rows, its inside orange next to them, white outside.
+    column(d(300) + p, range(d(1), d(60)), WHITE)
+    row(d(200) - 1, range(d(440), d(PICTURE_W) - p), WHITE)
+    row(d(200) + p, range(d(440), d(PICTURE_W) - p), WHITE)
+    # Each button's outline the pen's width on every side, from the first
+    # device pixel of its left column and top row up to the last of its
+    # right column and bottom row, orange inside it, white outside.
     for left, top, right, bottom in BUTTONS:
-        for x in (d(left), d(right) - 1):
+        for x in list(range(d(left), d(left) + p)) + list(range(d(right) - p, d(right))):
             column(x, range(d(top), d(bottom)), BLUE)
-        for y in (d(top), d(bottom) - 1):
+        for y in list(range(d(top), d(top) + p)) + list(range(d(bottom) - p, d(bottom))):
             row(y, range(d(left), d(right)), BLUE)
         for x in (d(left) - 1, d(right)):
             column(x, range(d(top), d(bottom)), WHITE)
         for y in (d(top) - 1, d(bottom)):
             row(y, range(d(left), d(right)), WHITE)
-        for x in (d(left + 1), d(right - 1) - 1):
-            column(x, (d(top + 1), d(bottom - 1) - 1), ORANGE)
+        for x in (d(left) + p, d(right) - p - 1):
+            column(x, (d(top) + p, d(bottom) - p - 1), ORANGE)
+    # The cube's corners: the pen's square from each one's device position,
+    # whole, whichever way the edges that meet there run.
+    for x, y in ((166, 66), (433, 66), (433, 333), (166, 333), (225, 125), (375, 125), (375, 275),
+                 (225, 275)):
+        for dy in range(p):
+            row(d(y) + dy, range(d(x), d(x) + p), BLUE)
 
 
 def with_focus_mark(first, button, scale=1):
     """The first frame with the focus mark of `button` over it: the outline
-    two logical pixels outside the button, on the device spans of its
-    logical pixels, every device pixel of it whose x + y is even inverted."""
+    two logical pixels outside the button, as a rectangle's outline lies at
+    the scale, every device pixel of it whose x + y is even inverted."""
     left, top, right, bottom = BUTTONS[button]
     d = lambda x: device(x, scale)
+    p = pen(scale)
     l, t, r, b = left - 2, top - 2, right + 2, bottom + 2
     rgb = bytearray(first.rgb)
     for y in range(d(t), d(b)):
         for x in range(d(l), d(r)):
-            on_outline = not (d(l + 1) <= x < d(r - 1) and d(t + 1) <= y < d(b - 1))
+            on_outline = not (d(l) + p <= x < d(r) - p and d(t) + p <= y < d(b) - p)
             if on_outline and (x + y) % 2 == 0:
                 i = 3 * (y * first.width + x)
                 rgb[i : i + 3] = bytes(255 - c for c in rgb[i : i + 3])

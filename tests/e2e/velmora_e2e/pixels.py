@@ -94,13 +94,24 @@ def span(x, scale):
     return range(device(x, scale), device(x + 1, scale))
 
 
+def pen(scale):
+    """The width in device pixels of a line or a one-pixel outline at the
+    scale: max(1, round(scale)), halves up. A line's pen covers that many
+    device pixels from the first one of its logical pixel, a rectangle's
+    left and top outlines too, and its right and bottom ones end at the last
+    device pixel of their logical pixel."""
+    return max(1, math.floor(Fraction(scale) + Fraction(1, 2)))
+
+
 def find_picture(screen, scale=1):
     """The top-left corner of the black-bordered 600x400 picture drawn at
     the scale, D(600) x D(400) device pixels, or None.
 
-    Its top rows are black but for the orange vertical axis at x = 300."""
+    Its top rows are black but for the orange vertical axis at x = 300, the
+    pen's width from D(300); inside the border's pen, white."""
     d = lambda x: device(x, scale)
-    top = bytes(BLACK * d(300) + ORANGE * (d(301) - d(300)) + BLACK * (d(600) - d(301)))
+    p = pen(scale)
+    top = bytes(BLACK * d(300) + ORANGE * p + BLACK * (d(600) - d(300) - p))
     width, height = d(PICTURE_W), d(PICTURE_H)
     stride = 3 * screen.width
     for y in range(screen.height - height + 1):
@@ -111,7 +122,7 @@ def find_picture(screen, scale=1):
                 x = at // 3
                 if (screen.pixel(x, y + height - 1) == BLACK
                         and screen.pixel(x + width - 1, y + height - 1) == BLACK
-                        and screen.pixel(x + d(1), y + d(1)) == WHITE
+                        and screen.pixel(x + p, y + p) == WHITE
                         and screen.pixel(x, y + d(200)) == ORANGE):
                     return x, y
             at = row.find(top, at + 1)
@@ -120,11 +131,17 @@ def find_picture(screen, scale=1):
 
 def logical_view(image, scale):
     """The 600x400 picture read from one drawn at the scale: each logical
-    pixel's first device pixel. Where a figure covers a logical pixel it
-    covers the whole span, so this is the logical picture but for lines and
-    glyphs, which are drawn at device resolution."""
+    pixel's first device pixel. A fill covers the whole span of its logical
+    pixels, and an outline the pen's width from the first device pixel of
+    its left or top logical pixel and up to the last of its right or bottom
+    one, which holds that one's first pixel where no span is wider than the
+    pen: at 1 and from 1.5 up, not at 1.25. So this is the logical picture
+    there but for lines and glyphs, which are drawn at device resolution."""
     if scale == 1:
         return image
+    check(all(len(span(x, scale)) <= pen(scale) for x in range(PICTURE_W)),
+          "at scale %s a logical pixel's span is wider than the pen: the first device "
+          "pixel of a right or bottom outline's logical pixel is not the outline's" % scale)
     xs = [device(x, scale) for x in range(PICTURE_W)]
     rows = []
     for y in range(PICTURE_H):

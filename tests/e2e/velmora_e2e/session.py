@@ -401,6 +401,15 @@ class AtScaleOneAndAHalf(Session):
     SCALE = Fraction(3, 2)
 
 
+class AtScaleThree(Session):
+    """The program on a screen the toolkit is told to scale by 3, large
+    enough for its 1800x1200 picture."""
+
+    SCREEN = (2000, 1500)
+    APP_ENV = {"QT_SCREEN_SCALE_FACTORS": "3"}
+    SCALE = 3
+
+
 class AtXftDpi144(Session):
     """The program on a desktop whose resources say Xft.dpi: 144, as a
     user's 150 % setting does: the toolkit takes a scale of 1.5 from it."""

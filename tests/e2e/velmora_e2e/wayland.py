@@ -393,6 +393,15 @@ class WaylandAtScaleOneAndAHalf(WaylandSession):
     SCALE = Fraction(3, 2)
 
 
+class WaylandAtScaleThree(WaylandSession):
+    """As WaylandAtScaleTwo, by 3, on an output large enough for the
+    1800x1200 picture and the window's frame."""
+
+    SCREEN = (2000, 1500)
+    APP_ENV = {"QT_SCALE_FACTOR": "3"}
+    SCALE = 3
+
+
 def on_output_at_scale_two(factor):
     """Sessions on weston's output at scale 2, with the toolkit scaling the
     program by QT_SCALE_FACTOR=factor on top: a device pixel ratio of

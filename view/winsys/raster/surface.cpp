@@ -215,35 +215,66 @@ int Font::TextWidth(std::u16string_view text) const {
 
 namespace {
 
+// A rectangle's outline in device pixels: its box, D(left) to D(right) and
+// D(top) to D(bottom), and the inside the outline leaves, the pen's width in
+// from each side (empty where the sides meet). The left and top outlines
+// start at the first device pixel of their logical pixels and the right and
+// bottom ones end at the last, so the outline is equally thick on every side
+// at every scale, and the box is the span of the rectangle's logical pixels.
+struct Outline {
+    i64 x0, y0, x1, y1; // the box
+    i64 i0, j0, i1, j1; // the inside
+};
+
+Outline OutlineOf(i64 l, i64 t, i64 rt, i64 b, const ToDevice& D, i64 pen) {
+    Outline o{D(l), D(t), D(rt), D(b), 0, 0, 0, 0};
+    o.i0 = std::min(o.x0 + pen, o.x1);
+    o.i1 = std::max(o.x1 - pen, o.i0);
+    o.j0 = std::min(o.y0 + pen, o.y1);
+    o.j1 = std::max(o.y1 - pen, o.j0);
+    return o;
+}
+
+// Calls band(x0, y0, x1, y1) for the outline's four sides, which do not
+// overlap: the top and bottom ones across the whole box, the left and right
+// ones between them. Empty sides are left out.
+template <typename Band>
+void ForEachSide(const Outline& o, Band&& band) {
+    const auto side = [&](i64 x0, i64 y0, i64 x1, i64 y1) {
+        if (x0 < x1 && y0 < y1)
+            band(x0, y0, x1, y1);
+    };
+    side(o.x0, o.y0, o.x1, o.j0);
+    side(o.x0, o.j1, o.x1, o.y1);
+    side(o.x0, o.j0, o.i0, o.j1);
+    side(o.i1, o.j0, o.x1, o.j1);
+}
+
 void DrawRectangleWhole(SurfaceDrawing& d, i64 l, i64 t, i64 rt, i64 b, const ToDevice& D,
-                        const Pixel* pen, const Pixel* brush) {
+                        i64 penWidth, const Pixel* pen, const Pixel* brush) {
     if (!pen) {
         if (brush)
             Fill(d, D(l), D(t), D(rt), D(b), *brush);
         return;
     }
+    const Outline o = OutlineOf(l, t, rt, b, D, penWidth);
     // Outline and inside cover the whole rectangle, one record for both; an
     // outline alone records its four sides.
     if (brush) {
-        i64 x0 = D(l), y0 = D(t), x1 = D(rt), y1 = D(b);
+        i64 x0 = o.x0, y0 = o.y0, x1 = o.x1, y1 = o.y1;
         if (!Clip(d, x0, y0, x1, y1))
             return;
         // Its pixels: the brush's inside the outline's, the pen's around it.
         Paint paint{Paint::Kind::Framed, *pen, *brush};
-        const i64 i0 = std::clamp(D(l + 1), x0, x1), i1 = std::clamp(D(rt - 1), i0, x1);
-        const i64 j0 = std::clamp(D(t + 1), y0, y1), j1 = std::clamp(D(b - 1), j0, y1);
+        const i64 i0 = std::clamp(o.i0, x0, x1), i1 = std::clamp(o.i1, i0, x1);
+        const i64 j0 = std::clamp(o.j0, y0, y1), j1 = std::clamp(o.j1, j0, y1);
         if (i0 < i1 && j0 < j1)
             paint.inner = {int(i0), int(j0), int(i1), int(j1)};
         d.Mark(x0, y0, x1, y1, paint);
-        FillUnmarked(d, D(l + 1), D(t + 1), D(rt - 1), D(b - 1), *brush);
+        FillUnmarked(d, o.i0, o.j0, o.i1, o.j1, *brush);
     }
     const auto side = brush ? FillUnmarked : Fill;
-    side(d, D(l), D(t), D(rt), D(t + 1), *pen);
-    if (b - t > 1)
-        side(d, D(l), D(b - 1), D(rt), D(b), *pen);
-    side(d, D(l), D(t + 1), D(l + 1), D(b - 1), *pen);
-    if (rt - l > 1)
-        side(d, D(rt - 1), D(t + 1), D(rt), D(b - 1), *pen);
+    ForEachSide(o, [&](i64 x0, i64 y0, i64 x1, i64 y1) { side(d, x0, y0, x1, y1, *pen); });
 }
 
 } // namespace
@@ -283,14 +314,15 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
     if (rt <= l || b <= t)
         return;
     const ToDevice D(s.scale);
+    const i64 penWidth = PenWidthAt(s.scale);
     SurfaceDrawing d(s);
     if (brush != nullptr) {
-        const bool inside = pen != nullptr;
-        if (d.DrawBackground(D(l), D(t), D(rt), D(b), D(l + inside), D(t + inside), D(rt - inside),
-                             D(b - inside), pen ? *pen : *brush, *brush))
+        const Outline o = OutlineOf(l, t, rt, b, D, pen ? penWidth : 0);
+        if (d.DrawBackground(o.x0, o.y0, o.x1, o.y1, o.i0, o.j0, o.i1, o.j1, pen ? *pen : *brush,
+                             *brush))
             return;
     }
-    DrawRectangleWhole(d, l, t, rt, b, D, pen, brush);
+    DrawRectangleWhole(d, l, t, rt, b, D, penWidth, pen, brush);
 }
 
 namespace {
@@ -314,14 +346,10 @@ void DrawFocusRectangle(Surface& s, const CRect& r) {
         return;
     const ToDevice D(s.scale);
     SurfaceDrawing d(s);
-    // Four disjoint bands, so each pixel of the outline is inverted once, or
-    // the inversion would undo itself.
-    InvertDotted(d, D(l), D(t), D(rt), D(t + 1));
-    if (b - 1 > t)
-        InvertDotted(d, D(l), D(b - 1), D(rt), D(b));
-    InvertDotted(d, D(l), D(t + 1), D(l + 1), D(b - 1));
-    if (rt - 1 > l)
-        InvertDotted(d, D(rt - 1), D(t + 1), D(rt), D(b - 1));
+    // On the rectangle outline's pixels, in its four disjoint sides, so each
+    // pixel is inverted once, or the inversion would undo itself.
+    ForEachSide(OutlineOf(l, t, rt, b, D, PenWidthAt(s.scale)),
+                [&](i64 x0, i64 y0, i64 x1, i64 y1) { InvertDotted(d, x0, y0, x1, y1); });
 }
 
 namespace {
@@ -332,11 +360,22 @@ namespace {
 // Clipping solves that formula for the first and last visible step, so only
 // visible steps are walked and they light what the whole line would. The end
 // points are device pixels, within 16 times the 32-bit range.
-void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color) {
+//
+// With a pen of w pixels each step lights the w x w square right of and
+// below it, so the steps are clipped to the surface grown by w - 1 to the
+// left and above, where their squares still reach into it, and each square
+// to the surface as it is written.
+void DrawLineSteps(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, i64 w, Pixel color) {
     const i64 dx = x1 - x0;
     const i64 dy = y1 - y0;
     if ((dx == 0 && dy == 0) || d.Width() <= 0 || d.Height() <= 0)
         return;
+    // Clipped where the grown surface is the surface, then moved back.
+    const i64 reach = w - 1;
+    x0 += reach;
+    y0 += reach;
+    x1 += reach;
+    y1 += reach;
     const i64 adx = dx < 0 ? -dx : dx;
     const i64 ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
@@ -344,8 +383,8 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     const i64 n0 = xMajor ? y0 : x0;
     const i64 dm = xMajor ? dx : dy;
     const i64 dn = xMajor ? dy : dx;
-    const i64 mExtent = xMajor ? d.Width() : d.Height();
-    const i64 nExtent = xMajor ? d.Height() : d.Width();
+    const i64 mExtent = (xMajor ? d.Width() : d.Height()) + reach;
+    const i64 nExtent = (xMajor ? d.Height() : d.Width()) + reach;
 
     const i64 a = dm < 0 ? -dm : dm;
     const i64 dd = 2 * a;
@@ -401,11 +440,16 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
 
     const i64 last = steps.count - 1;
     const i64 carries = i64(FloorDiv(i128(steps.remainder) + i128(steps.inc) * last, dd));
+    steps.x -= std::int32_t(reach);
+    steps.y -= std::int32_t(reach);
+    steps.pen = std::int32_t(w);
     const i64 xEnd = steps.x + steps.majorX * last + steps.minorX * carries;
     const i64 yEnd = steps.y + steps.majorY * last + steps.minorY * carries;
-    const PixelBox box{int(std::min<i64>(steps.x, xEnd)), int(std::min<i64>(steps.y, yEnd)),
-                       int(std::max<i64>(steps.x, xEnd)) + 1,
-                       int(std::max<i64>(steps.y, yEnd)) + 1};
+    // The squares' bounds, inside the surface.
+    const PixelBox box{int(std::max<i64>(std::min<i64>(steps.x, xEnd), 0)),
+                       int(std::max<i64>(std::min<i64>(steps.y, yEnd), 0)),
+                       int(std::min<i64>(std::max<i64>(steps.x, xEnd) + w, d.Width())),
+                       int(std::min<i64>(std::max<i64>(steps.y, yEnd) + w, d.Height()))};
     if (dn == 0) {
         // Across or down: its pixels are its box.
         d.Mark(box.x0, box.y0, box.x1, box.y1, {Paint::Kind::Fill, color});
@@ -414,29 +458,20 @@ void DrawThinLine(SurfaceDrawing& d, i64 x0, i64 y0, i64 x1, i64 y1, Pixel color
     }
     d.MarkLine(box, steps, color);
     Pixel* data = d.Data();
-    WalkLine(steps, d.Width(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
+    WalkPen(steps, d.Width(), d.Height(), [&](std::ptrdiff_t i, auto, auto) { data[i] = color; });
 }
 
 } // namespace
 
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color) {
     const ToDevice D(s.scale);
-    const i64 dx0 = D(x0), dy0 = D(y0), dx1 = D(x1), dy1 = D(y1);
-    const int w = PenWidthAt(s.scale);
     SurfaceDrawing d(s);
-    if (w == 1) {
-        DrawThinLine(d, dx0, dy0, dx1, dy1, color);
-        return;
-    }
-    // The same line shifted across its minor axis lights each step's pixel
-    // shifted, and clips as the thin one does.
-    const bool xMajor = std::abs(dx1 - dx0) >= std::abs(dy1 - dy0);
-    for (i64 k = -(w - 1) / 2; k <= w / 2; ++k) {
-        if (xMajor)
-            DrawThinLine(d, dx0, dy0 + k, dx1, dy1 + k, color);
-        else
-            DrawThinLine(d, dx0 + k, dy0, dx1 + k, dy1, color);
-    }
+    // The pen is a square of PenWidthAt device pixels from the first one of
+    // its logical pixel, put down at every step of the thin line: across the
+    // line it covers that many pixels from its logical row's or column's
+    // first, and at each end point the whole square, so edges meeting at a
+    // corner leave no nick there, whichever way each runs.
+    DrawLineSteps(d, D(x0), D(y0), D(x1), D(y1), PenWidthAt(s.scale), color);
 }
 
 namespace {

@@ -141,8 +141,12 @@ struct Font {
 
 // A rectangle figure: the outline (when pen is non-null) on logical columns
 // left and right - 1 and rows top and bottom - 1, the inside (when brush is
-// non-null) filled; each logical pixel its whole device span. Empty or
-// inverted rectangles draw nothing.
+// non-null) filled. The figure covers the device span of its logical pixels,
+// D(left) to D(right) and D(top) to D(bottom); its outline is PenWidthAt(s)
+// device pixels thick on every side, the left and top ones from the first
+// device pixel of their logical pixel, the right and bottom ones up to the
+// last, and the brush fills the rest. Empty or inverted rectangles draw
+// nothing.
 void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* brush);
 
 // The focus mark: a dotted outline on the same device pixels as a
@@ -151,10 +155,13 @@ void DrawRectangle(Surface& s, const CRect& r, const Pixel* pen, const Pixel* br
 void DrawFocusRectangle(Surface& s, const CRect& r);
 
 // A cosmetic line from (x0, y0) up to, not including, (x1, y1), drawn at
-// device resolution between the end points' device positions, PenWidthAt(s)
-// device pixels wide: the thin line repeated across its minor axis. Any
-// 32-bit end points are accepted; the line is clipped to the surface without
-// changing which visible pixels it lights.
+// device resolution between the end points' device positions with a square
+// pen of PenWidthAt(s) device pixels: at every pixel the thin line lights,
+// the pen covers that many pixels right of and below it, so the line lies
+// on its logical row's or column's span from its first device pixel on, and
+// its start point's pen is whole. Any 32-bit end points are accepted; the
+// line is clipped to the surface without changing which visible pixels it
+// lights.
 void DrawLine(Surface& s, LONG x0, LONG y0, LONG x1, LONG y1, Pixel color);
 
 // Text with its cell's top-left at the device position of logical (x, y),

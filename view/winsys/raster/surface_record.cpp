@@ -37,12 +37,14 @@ void SurfaceRecord::WriteBack(const Written& w, Pixel* data) const {
     const bool brushOnly = b.x0 >= g.x0 && b.x1 <= g.x1 && b.y0 >= g.y0 && b.y1 <= g.y1;
     if (w.paint.kind == Paint::Kind::Line) {
         if (brushOnly)
-            WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, auto, auto) { data[i] = g.brush; });
+            WalkPen(w.steps, m_width, m_height,
+                    [&](std::ptrdiff_t i, auto, auto) { data[i] = g.brush; });
         else
-            WalkLine(w.steps, m_width, [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
-                const bool inside = x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1;
-                data[i] = inside ? g.brush : g.pen;
-            });
+            WalkPen(w.steps, m_width, m_height,
+                    [&](std::ptrdiff_t i, std::int64_t x, std::int64_t y) {
+                        const bool inside = x >= g.x0 && x < g.x1 && y >= g.y0 && y < g.y1;
+                        data[i] = inside ? g.brush : g.pen;
+                    });
         return;
     }
     // The part inside the brush's rectangle, and around it up to four bands of pen.

@@ -30,6 +30,10 @@ struct LineSteps {
     std::int64_t remainder = 0; // in [0, dd)
     std::int64_t inc = 0;
     std::int64_t dd = 1;
+    // The side of the square pen each step puts down right of and below its
+    // pixel; with a pen wider than 1, steps may lie left of or above the
+    // surface by less than the pen.
+    std::int32_t pen = 1;
     friend bool operator==(const LineSteps&, const LineSteps&) = default;
 };
 
@@ -55,6 +59,46 @@ inline void WalkLine(const LineSteps& l, std::ptrdiff_t width, F&& f) {
             x += l.minorX;
             y += l.minorY;
         }
+    }
+}
+
+// Calls f(i, x, y) for every pixel of a surface `width` x `height` that the
+// pen's squares at the steps of `l` cover, once or more. Consecutive steps'
+// squares overlap but for a row or a column on their leading sides, so after
+// the first square only those are walked.
+template <class F>
+inline void WalkPen(const LineSteps& l, std::ptrdiff_t width, std::ptrdiff_t height, F&& f) {
+    if (l.pen <= 1) {
+        WalkLine(l, width, f);
+        return;
+    }
+    const std::int64_t p = l.pen;
+    // The pen's width of pixels from (x, y) on, (sx, sy) apart; where the
+    // square they belong to may reach off the surface (`clip`), those on it.
+    const auto side = [&](std::int64_t x, std::int64_t y, int sx, int sy, bool clip) {
+        for (std::int64_t k = 0; k < p; ++k, x += sx, y += sy)
+            if (!clip || (x >= 0 && y >= 0 && x < width && y < height))
+                f(std::ptrdiff_t(y) * width + std::ptrdiff_t(x), x, y);
+    };
+    std::int64_t px = l.x, py = l.y, r = l.remainder;
+    for (std::int64_t k = 0; k < p; ++k)
+        side(px, py + k, 1, 0, true);
+    for (std::int32_t n = 1; n < l.count; ++n) {
+        std::int64_t x = px + l.majorX, y = py + l.majorY;
+        r += l.inc;
+        if (r >= l.dd) {
+            r -= l.dd;
+            x += l.minorX;
+            y += l.minorY;
+        }
+        // Most squares lie wholly on the surface: their sides go unclipped.
+        const bool clip = x < 0 || y < 0 || x + p > width || y + p > height;
+        if (x != px)
+            side(x > px ? x + p - 1 : x, y, 0, 1, clip);
+        if (y != py)
+            side(x, y > py ? y + p - 1 : y, 1, 0, clip);
+        px = x;
+        py = y;
     }
 }
 
