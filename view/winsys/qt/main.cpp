@@ -70,18 +70,34 @@ constexpr std::chrono::milliseconds kBusAnswer{2000};
 
 // The toolkit would wait for a bus that takes the connection and never
 // answers for ever: the program goes without it, and so without screen
-// readers, whose bridge is on the bus.
+// readers, whose bridge is on the bus. The bridge's own bus, the
+// accessibility bus, is the launcher's to name; one that does not answer,
+// or a launcher that does not, leaves the program without the bridge too,
+// which the toolkit starts only where the session bus is its to use.
 void LeaveASilentSessionBus() {
     QByteArray address = Environment("DBUS_SESSION_BUS_ADDRESS");
     // Without an address the library takes the bus in the runtime directory.
     if (address.isEmpty())
         address = QByteArray::fromStdString(
             winsys::UnixBusAddress((Environment("XDG_RUNTIME_DIR") + "/bus").toStdString()));
-    if (winsys::ProbeBus(address.toStdString(), kBusAnswer) != winsys::BusAnswer::Silent)
+    const winsys::BusProbe probe = winsys::ProbeSessionBus(address.toStdString(), kBusAnswer);
+    if (probe.bus == winsys::BusAnswer::Silent) {
+        DisableSessionBus();
+        winsys::SayOnceStarted(
+            "the session bus does not answer; screen readers will not see the window");
+        return;
+    }
+    if (probe.bus != winsys::BusAnswer::Answers)
+        return;
+    const bool silent =
+        probe.launcher == winsys::BusAnswer::Silent ||
+        (probe.launcher == winsys::BusAnswer::Answers &&
+         winsys::ProbeBus(probe.accessibilityBus, kBusAnswer) == winsys::BusAnswer::Silent);
+    if (!silent)
         return;
     DisableSessionBus();
     winsys::SayOnceStarted(
-        "the session bus does not answer; screen readers will not see the window");
+        "the accessibility bus does not answer; screen readers will not see the window");
 }
 
 // The end of a run on Wayland, once the main dialog has ended and the
