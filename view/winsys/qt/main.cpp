@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -100,6 +103,38 @@ void LeaveASilentSessionBus() {
         "the accessibility bus does not answer; screen readers will not see the window");
 }
 
+// The file descriptors the program needs free as it starts: with its main
+// window up it holds 11, the standard three among them, and the toolkit
+// opens more for a moment as it loads its plugins. With fewer the toolkit
+// aborts in its event loop's set-up, or drops a descriptor the X server
+// sends and waits for it for ever.
+constexpr rlim_t kFreeFiles = 13;
+
+// Raises the process's limit of open files to what the start needs, where
+// the hard limit allows; says so in one line and ends otherwise.
+void HaveFilesToOpen() {
+    rlimit limit{};
+    // Only a limit far below the usual 1024 is worth counting against.
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= 64)
+        return;
+    rlim_t open = 0;
+    for (rlim_t fd = 0; fd < limit.rlim_cur; ++fd)
+        if (fcntl(int(fd), F_GETFD) != -1)
+            ++open;
+    if (limit.rlim_cur - open >= kFreeFiles)
+        return;
+    const rlim_t needed = open + kFreeFiles;
+    if (limit.rlim_max >= needed) {
+        limit.rlim_cur = needed;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            return;
+    }
+    winsys::Fail("too few open files: the limit is " +
+                 QByteArray::number(qulonglong(limit.rlim_cur)) + " and " +
+                 QByteArray::number(qulonglong(open)) + " are open; the start needs " +
+                 QByteArray::number(qulonglong(kFreeFiles)) + " free");
+}
+
 // The end of a run on Wayland, once the main dialog has ended and the
 // program has let go of all its windows. The toolkit's teardown there can
 // hang: its event thread, stopped while a read is prepared for it, neither
@@ -150,7 +185,9 @@ int main(int argc, char** argv) {
                      winsys::WaylandDisplayName().constData());
         return 1;
     }
+    winsys::SayUncaughtExceptions();
     winsys::HoldBackStartUpMessages();
+    HaveFilesToOpen();
     UseOnlyARunningSessionBus();
     LeaveASilentSessionBus();
     // The menu bar stays in the window, so the desktop's global menu is not
@@ -164,6 +201,8 @@ int main(int argc, char** argv) {
 
     QApplication application(toolkitArgc, toolkitArgv);
     winsys::EndDisplayWatch();
+    if (NeedsDisplay())
+        winsys::WatchTheFirstWindow();
     winsys::EndStartUp();
     // The desktop entry's id is the application id on Wayland; on X11 the
     // window class is the application's name, which the entry names as its
