@@ -271,7 +271,11 @@ void TakeLauncherAnswer(DBusMessage* reply, BusProbe& probe) {
 
 BusProbe Handshake(int fd, Clock::time_point deadline, bool askLauncher) {
     BusProbe probe;
-    if (const auto failed = SendAll(fd, AuthLine(), deadline)) {
+    // All in one write, as a bus reads the lines and then the messages in
+    // turn: one round trip, where waiting for the OK before the rest would
+    // cost the start two.
+    const std::string calls = Calls(askLauncher);
+    if (const auto failed = SendAll(fd, AuthLine() + calls, deadline)) {
         probe.bus = *failed;
         return probe;
     }
@@ -286,16 +290,9 @@ BusProbe Handshake(int fd, Clock::time_point deadline, bool askLauncher) {
     // Refused, the library tries its other ways to authenticate, on a bus
     // that reads what it is sent.
     probe.bus = BusAnswer::Answers;
-    if (!received.starts_with("OK "))
+    if (!received.starts_with("OK ") || calls.empty())
         return probe;
     received.erase(0, lineEnd + 2);
-    const std::string calls = Calls(askLauncher);
-    if (calls.empty())
-        return probe;
-    if (const auto failed = SendAll(fd, calls, deadline)) {
-        probe.bus = *failed;
-        return probe;
-    }
     bool hello = false;
     bool launcher = !askLauncher;
     while (!hello || !launcher) {
