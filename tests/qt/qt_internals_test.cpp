@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +133,58 @@ TEST(QtInternalsTest, MessagesFromOtherThreadsAsTheStartUpEndsAreEachWrittenOnce
             EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
         }
     EXPECT_EQ(lines.size(), std::size_t(kThreads * kEach));
+}
+
+// What the start cannot get past is said in one line, with status 1: a
+// thread the toolkit could not start, memory an allocation could not have,
+// and a platform plugin that was found but not loaded, told apart from one
+// that loaded and could not connect.
+TEST(QtInternalsTest, AStartThatCannotGoOnIsSaidInOneLine) {
+    // The toolkit runs threads of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        const char* line; // a regular expression: the last line on standard error
+    };
+    const auto toolkitFails = [](std::vector<const char*> said) {
+        return [said] {
+            setenv("DISPLAY", ":9", 1);
+            winsys::HoldBackStartUpMessages();
+            for (const char* text : said)
+                qWarning("%s", text);
+            qFatal("This application failed to start because no Qt platform plugin could be "
+                   "initialized.\n\nAvailable platform plugins are: offscreen, xcb.");
+        };
+    };
+    const Case cases[] = {
+        {"a thread not started",
+         [] {
+             winsys::HoldBackStartUpMessages();
+             qWarning("QThread::start: Thread creation error (Resource temporarily unavailable)");
+         },
+         "(^|\n)velmora: cannot start a thread \\(Resource temporarily unavailable\\)\n$"},
+        {"memory not had",
+         [] {
+             // Out of the test's reach, as out of the toolkit's event handlers.
+             winsys::SayUncaughtExceptions();
+             std::thread([] { throw std::bad_alloc(); }).join();
+         },
+         "(^|\n)velmora: out of memory\n$"},
+        {"a plugin not loaded",
+         toolkitFails(
+             {"Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."}),
+         "(^|\n)velmora: cannot load the toolkit's platform plugin 'xcb'\n$"},
+        {"a plugin loaded that could not connect",
+         toolkitFails(
+             {"could not connect to display :9",
+              "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."}),
+         "(^|\n)velmora: cannot open display ':9'\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EXIT(c.fail(), testing::ExitedWithCode(1), c.line);
+    }
 }
 
 } // namespace

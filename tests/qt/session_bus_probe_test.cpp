@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <dbus/dbus.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -130,6 +131,11 @@ std::string BindLoopback(int fd) {
     return "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port));
 }
 
+// How the test's bus goes on after its OK: it closes the connection once the
+// Hello has come, answers the Hello alone, or the Hello and the launcher's
+// GetAddress, with the address or with no launcher to ask.
+enum class Then { Close, AnswerHello, AnswerAddress, NoLauncher };
+
 // A listening socket, in the abstract namespace and named for the test or on
 // the loopback address, that takes connections into its backlog and accepts
 // none unless asked to.
@@ -160,25 +166,26 @@ public:
 
     // Accepts one connection, reads the client's first line, answers it with
     // `reply` or, when that is empty, closes the connection, and keeps what
-    // it read.
-    void Serve(std::string reply) {
-        m_server = std::thread([this, reply] {
+    // it read. After an OK it reads the calls that follow, answers them as
+    // `then` says and keeps their names.
+    void Serve(std::string reply, Then then = Then::Close, std::string accessibilityBus = {}) {
+        m_server = std::thread([this, reply, then, accessibilityBus] {
             // Bounded only so that a fault in the probe ends the test.
             pollfd entry{m_fd, POLLIN, 0};
             if (poll(&entry, 1, 60'000) != 1)
                 return;
             const int client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            char buffer[256];
-            while (m_received.find("\r\n") == std::string::npos) {
-                const ssize_t n = read(client, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                m_received.append(buffer, std::size_t(n));
+            std::string bytes;
+            while (bytes.find("\r\n") == std::string::npos && Read(client, bytes)) {
             }
+            m_received = bytes.substr(0, bytes.find("\r\n") + 2);
+            bytes.erase(0, m_received.size());
             // A client that has gone already leaves the test what it sent.
             if (!reply.empty()) {
                 [[maybe_unused]] const ssize_t sent = write(client, reply.data(), reply.size());
             }
+            if (reply.starts_with("OK"))
+                Converse(client, bytes, then, accessibilityBus);
             close(client);
         });
     }
@@ -190,11 +197,81 @@ public:
         return m_received;
     }
 
+    // The calls the client made after the authentication, by name.
+    const std::vector<std::string>& Calls() {
+        Received();
+        return m_calls;
+    }
+
 private:
+    static bool Read(int client, std::string& into) {
+        char buffer[4096];
+        const ssize_t n = read(client, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        into.append(buffer, std::size_t(n));
+        return true;
+    }
+
+    static void Send(int client, DBusMessage* message) {
+        static dbus_uint32_t serial = 100;
+        dbus_message_set_serial(message, ++serial);
+        char* bytes = nullptr;
+        int length = 0;
+        if (dbus_message_marshal(message, &bytes, &length)) {
+            [[maybe_unused]] const ssize_t sent = write(client, bytes, std::size_t(length));
+            dbus_free(bytes);
+        }
+        dbus_message_unref(message);
+    }
+
+    // Reads the client's BEGIN and its calls, each read by the library, and
+    // answers them, until the client has made the calls `then` waits for or
+    // has gone.
+    void Converse(int client, std::string& bytes, Then then, const std::string& accessibilityBus) {
+        const std::size_t expected = then == Then::Close ? 1 : 2;
+        while (bytes.find("\r\n") == std::string::npos && Read(client, bytes)) {
+        }
+        if (!bytes.starts_with("BEGIN\r\n"))
+            return;
+        bytes.erase(0, 7);
+        while (m_calls.size() < expected) {
+            const int needed =
+                bytes.size() < 16
+                    ? 0
+                    : dbus_message_demarshal_bytes_needed(bytes.data(), int(bytes.size()));
+            if (needed <= 0 || bytes.size() < std::size_t(needed)) {
+                if (needed < 0 || !Read(client, bytes))
+                    return;
+                continue;
+            }
+            DBusMessage* call = dbus_message_demarshal(bytes.data(), needed, nullptr);
+            bytes.erase(0, std::size_t(needed));
+            if (call == nullptr)
+                return;
+            m_calls.emplace_back(dbus_message_get_member(call));
+            if (m_calls.back() == "Hello" && then != Then::Close) {
+                DBusMessage* answer = dbus_message_new_method_return(call);
+                const char* name = ":1.1";
+                dbus_message_append_args(answer, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+                Send(client, answer);
+            } else if (m_calls.back() == "GetAddress" && then == Then::AnswerAddress) {
+                DBusMessage* answer = dbus_message_new_method_return(call);
+                const char* address = accessibilityBus.c_str();
+                dbus_message_append_args(answer, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID);
+                Send(client, answer);
+            } else if (m_calls.back() == "GetAddress" && then == Then::NoLauncher) {
+                Send(client, dbus_message_new_error(call, DBUS_ERROR_SERVICE_UNKNOWN, "none"));
+            }
+            dbus_message_unref(call);
+        }
+    }
+
     int m_fd;
     std::string m_address;
     std::thread m_server;
     std::string m_received;
+    std::vector<std::string> m_calls;
 };
 
 // A path and a port that nobody listens on.
@@ -228,16 +305,19 @@ TEST(SessionBusProbeTest, ABusThatAnswersIsToldApartFromOneThatSaysNothing) {
         const char* reply;  // what the bus answers; null: it accepts nothing
         std::string before; // the alternatives ahead of the bus's
         BusAnswer answer;
+        Then then = Then::AnswerHello;
     };
+    const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
     const Case cases[] = {
-        {"a bus that agrees", AF_UNIX, "OK 0123456789abcdef0123456789abcdef\r\n", "",
-         BusAnswer::Answers},
+        {"a bus that agrees and answers the Hello", AF_UNIX, ok.c_str(), "", BusAnswer::Answers},
         {"a bus that turns the client down", AF_UNIX, "REJECTED EXTERNAL\r\n", "",
          BusAnswer::Answers},
-        {"a bus on tcp", AF_INET, "REJECTED EXTERNAL\r\n", "", BusAnswer::Answers},
+        {"a bus on tcp", AF_INET, ok.c_str(), "", BusAnswer::Answers},
         {"a bus behind alternatives that take no connection", AF_UNIX, "OK 1\r\n",
          Gone() + ";" + RefusedPort() + ";unix:tmpdir=/tmp;bogus:;", BusAnswer::Answers},
         {"a bus that closes the connection", AF_UNIX, "", "", BusAnswer::Fails},
+        {"a bus that agrees and closes the connection on the Hello", AF_UNIX, ok.c_str(), "",
+         BusAnswer::Fails, Then::Close},
         {"a socket that takes the connection and says nothing", AF_UNIX, nullptr, "",
          BusAnswer::Silent},
         {"one on tcp", AF_INET, nullptr, "", BusAnswer::Silent},
@@ -250,13 +330,45 @@ TEST(SessionBusProbeTest, ABusThatAnswersIsToldApartFromOneThatSaysNothing) {
         SCOPED_TRACE(c.label);
         Listener bus(std::to_string(n++), c.family);
         if (c.reply != nullptr)
-            bus.Serve(c.reply);
+            bus.Serve(c.reply, c.then);
         const BusAnswer answer =
             winsys::ProbeBus(c.before + bus.address(), c.reply != nullptr ? kAllTheTime : kNoTime);
         EXPECT_EQ(answer, c.answer);
         if (c.reply != nullptr) {
             EXPECT_EQ(bus.Received(), authLine);
+            // The Hello follows an OK alone, and the launcher is not asked.
+            const bool agreed = std::string_view(c.reply).starts_with("OK");
+            EXPECT_EQ(bus.Calls(),
+                      agreed ? std::vector<std::string>{"Hello"} : std::vector<std::string>{});
         }
+    }
+}
+
+TEST(SessionBusProbeTest, TheLauncherOnTheSessionBusNamesTheAccessibilityBus) {
+    struct Case {
+        const char* label;
+        Then then;
+        BusAnswer launcher;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"a launcher that answers", Then::AnswerAddress, BusAnswer::Answers,
+         "unix:path=/run/user/1000/at-spi/bus,guid=0123"},
+        {"one that gives no address", Then::AnswerAddress, BusAnswer::Fails, ""},
+        {"no launcher on the bus", Then::NoLauncher, BusAnswer::Fails, ""},
+        {"a bus that closes the connection before the launcher answers", Then::AnswerHello,
+         BusAnswer::Fails, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Listener bus("launcher-" + std::to_string(n++));
+        bus.Serve("OK 1\r\n", c.then, c.address);
+        const winsys::BusProbe probe = winsys::ProbeSessionBus(bus.address(), kAllTheTime);
+        EXPECT_EQ(probe.bus, BusAnswer::Answers);
+        EXPECT_EQ(probe.launcher, c.launcher);
+        EXPECT_EQ(probe.accessibilityBus, c.address);
+        EXPECT_EQ(bus.Calls(), (std::vector<std::string>{"Hello", "GetAddress"}));
     }
 }
 

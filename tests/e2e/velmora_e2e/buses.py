@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 """Session buses that misbehave, for the program's start: a socket that takes
-every connection and never answers, a real bus that is stopped, and a relay
-to a real bus that holds back the bus's first answer on every connection."""
+every connection and never answers, one that answers the authentication and
+then says nothing, a real bus that is stopped, a relay to a real bus that
+holds back the bus's first answer on every connection, and a real session
+bus whose accessibility bus, or the launcher of that bus, is stopped."""
 
 import os
 import re
@@ -12,7 +14,7 @@ import subprocess
 import threading
 import time
 
-from .checks import check
+from .checks import check, deadline_loop
 from .processes import die_with_parent, log_file
 
 
@@ -74,6 +76,26 @@ class SilentBus(Listener):
         super().__init__(directory, name)
 
 
+class SilentOnceAuthenticated(Listener):
+    """Agrees to the client's authentication and then says nothing more."""
+
+    def __init__(self, directory):
+        super().__init__(directory, "authenticated-bus")
+
+    def serve(self, client):
+        client.settimeout(10)
+        try:
+            line = b""
+            while not line.endswith(b"\r\n"):
+                data = client.recv(256)
+                if not data:
+                    return
+                line += data
+            client.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+        except OSError:
+            pass
+
+
 class SlowRelay(Listener):
     """Passes every connection on to the bus at `to`, holding back the bus's
     first answer on each for `delay` seconds."""
@@ -106,20 +128,26 @@ class SlowRelay(Listener):
             pass
 
 
+def start_session_bus(log):
+    """A dbus-daemon of its own, and its address."""
+    check(shutil.which("dbus-daemon"), "dbus-daemon is not installed")
+    read_end, write_end = os.pipe()
+    daemon = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=%d" % write_end],
+        pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        address = pipe.readline().strip()
+    check(address, "dbus-daemon gave no address")
+    return daemon, address
+
+
 class StoppedBus:
     """A session bus of its own, stopped once it has started."""
 
     def __init__(self, log_directory):
-        check(shutil.which("dbus-daemon"), "dbus-daemon is not installed")
         self.log = log_file(os.path.join(log_directory, "stopped-bus.log"))
-        read_end, write_end = os.pipe()
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=%d" % write_end],
-            pass_fds=(write_end,), stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            self.address = pipe.readline().strip()
-        check(self.address, "dbus-daemon gave no address")
+        self.daemon, self.address = start_session_bus(self.log)
         # It answers once, to show that the address is a live bus's.
         with connect_to(self.address) as probe:
             probe.sendall(b"\0AUTH EXTERNAL %s\r\n" % str(os.geteuid()).encode().hex().encode())
@@ -130,3 +158,47 @@ class StoppedBus:
         self.daemon.send_signal(signal.SIGCONT)
         self.daemon.kill()
         self.daemon.wait()
+
+
+ATSPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class StoppedAccessibility:
+    """A session bus of its own that answers, with the desktop's launcher of
+    the accessibility bus on it, and either the accessibility bus the
+    launcher started or the launcher itself stopped."""
+
+    def __init__(self, log_directory, stop_launcher=False):
+        check(os.path.exists(ATSPI_LAUNCHER), "%s is missing (Debian's at-spi2-core)" % ATSPI_LAUNCHER)
+        self.log = log_file(os.path.join(log_directory, "accessibility-buses.log"))
+        self.daemon, self.address = start_session_bus(self.log)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.launcher = subprocess.Popen([ATSPI_LAUNCHER, "--launch-immediately"], env=env,
+                                         stdout=self.log, stderr=subprocess.STDOUT,
+                                         preexec_fn=die_with_parent)
+        # Its accessibility bus, once the launcher has it up and gives its
+        # address on the session bus.
+        self.bus = deadline_loop(15, "the launcher's accessibility bus", self._accessibility_bus)
+        self.stopped = self.launcher.pid if stop_launcher else self.bus
+        os.kill(self.stopped, signal.SIGSTOP)
+
+    def _accessibility_bus(self):
+        check(self.launcher.poll() is None, "at-spi-bus-launcher ended at start")
+        with open("/proc/%d/task/%d/children" % (self.launcher.pid, self.launcher.pid)) as f:
+            children = [int(pid) for pid in f.read().split()]
+        asked = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                               env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address),
+                               capture_output=True, timeout=10)
+        return children[0] if children and asked.returncode == 0 and b"unix:" in asked.stdout else None
+
+    def close(self):
+        os.kill(self.stopped, signal.SIGCONT)
+        for process in (self.launcher, self.daemon):
+            process.kill()
+            process.wait()
+        try:
+            os.kill(self.bus, signal.SIGKILL)
+        except ProcessLookupError:
+            pass

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -70,18 +73,66 @@ constexpr std::chrono::milliseconds kBusAnswer{2000};
 
 // The toolkit would wait for a bus that takes the connection and never
 // answers for ever: the program goes without it, and so without screen
-// readers, whose bridge is on the bus.
+// readers, whose bridge is on the bus. The bridge's own bus, the
+// accessibility bus, is the launcher's to name; one that does not answer,
+// or a launcher that does not, leaves the program without the bridge too,
+// which the toolkit starts only where the session bus is its to use.
 void LeaveASilentSessionBus() {
     QByteArray address = Environment("DBUS_SESSION_BUS_ADDRESS");
     // Without an address the library takes the bus in the runtime directory.
     if (address.isEmpty())
         address = QByteArray::fromStdString(
             winsys::UnixBusAddress((Environment("XDG_RUNTIME_DIR") + "/bus").toStdString()));
-    if (winsys::ProbeBus(address.toStdString(), kBusAnswer) != winsys::BusAnswer::Silent)
+    const winsys::BusProbe probe = winsys::ProbeSessionBus(address.toStdString(), kBusAnswer);
+    if (probe.bus == winsys::BusAnswer::Silent) {
+        DisableSessionBus();
+        winsys::SayOnceStarted(
+            "the session bus does not answer; screen readers will not see the window");
+        return;
+    }
+    if (probe.bus != winsys::BusAnswer::Answers)
+        return;
+    const bool silent =
+        probe.launcher == winsys::BusAnswer::Silent ||
+        (probe.launcher == winsys::BusAnswer::Answers &&
+         winsys::ProbeBus(probe.accessibilityBus, kBusAnswer) == winsys::BusAnswer::Silent);
+    if (!silent)
         return;
     DisableSessionBus();
     winsys::SayOnceStarted(
-        "the session bus does not answer; screen readers will not see the window");
+        "the accessibility bus does not answer; screen readers will not see the window");
+}
+
+// The file descriptors the program needs free as it starts: with its main
+// window up it holds 11, the standard three among them, and the toolkit
+// opens more for a moment as it loads its plugins. With fewer the toolkit
+// aborts in its event loop's set-up, or drops a descriptor the X server
+// sends and waits for it for ever.
+constexpr rlim_t kFreeFiles = 13;
+
+// Raises the process's limit of open files to what the start needs, where
+// the hard limit allows; says so in one line and ends otherwise.
+void HaveFilesToOpen() {
+    rlimit limit{};
+    // Only a limit far below the usual 1024 is worth counting against.
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= 64)
+        return;
+    rlim_t open = 0;
+    for (rlim_t fd = 0; fd < limit.rlim_cur; ++fd)
+        if (fcntl(int(fd), F_GETFD) != -1)
+            ++open;
+    if (limit.rlim_cur - open >= kFreeFiles)
+        return;
+    const rlim_t needed = open + kFreeFiles;
+    if (limit.rlim_max >= needed) {
+        limit.rlim_cur = needed;
+        if (setrlimit(RLIMIT_NOFILE, &limit) == 0)
+            return;
+    }
+    winsys::Fail("too few open files: the limit is " +
+                 QByteArray::number(qulonglong(limit.rlim_cur)) + " and " +
+                 QByteArray::number(qulonglong(open)) + " are open; the start needs " +
+                 QByteArray::number(qulonglong(kFreeFiles)) + " free");
 }
 
 // The end of a run on Wayland, once the main dialog has ended and the
@@ -139,7 +190,9 @@ int main(int argc, char** argv) {
                      winsys::WaylandDisplayName().constData());
         return 1;
     }
+    winsys::SayUncaughtExceptions();
     winsys::HoldBackStartUpMessages();
+    HaveFilesToOpen();
     UseOnlyARunningSessionBus();
     LeaveASilentSessionBus();
     // The menu bar stays in the window, so the desktop's global menu is not
@@ -153,6 +206,8 @@ int main(int argc, char** argv) {
 
     QApplication application(toolkitArgc, toolkitArgv);
     winsys::EndDisplayWatch();
+    if (NeedsDisplay())
+        winsys::WatchTheFirstWindow();
     winsys::EndStartUp();
     // The desktop entry's id is the application id on Wayland; on X11 the
     // window class is the application's name, which the entry names as its

@@ -19,7 +19,8 @@ from .monitors import scenario_monitors, scenario_pointer_monitor
 from .placement import scenario_placement
 from .present import scenario_present, scenario_present_held
 from .scale import scenario_scale, scenario_scale_change
-from .start import scenario_access_slow_bus, scenario_arguments, scenario_silent_bus
+from .start import (scenario_access_slow_bus, scenario_arguments, scenario_silent_accessibility_bus,
+                    scenario_silent_bus)
 from .shell import scenario_close, scenario_escape, scenario_shell, scenario_twins, scenario_typeahead
 
 
@@ -35,6 +36,7 @@ SCENARIOS = {"shell": scenario_shell, "frame": scenario_frame, "twins": scenario
              "typeahead": scenario_typeahead, "present": scenario_present,
              "present_held": scenario_present_held,
              "close_held": scenario_close_held, "silent_bus": scenario_silent_bus,
+             "silent_accessibility_bus": scenario_silent_accessibility_bus,
              "access_slow_bus": scenario_access_slow_bus, "arguments": scenario_arguments,
              "scale": scenario_scale, "scale_change": scenario_scale_change, "box_keys": scenario_box_keys, "box_keys_wm": scenario_box_keys,
              "about_focus": scenario_about_focus, "about_focus_wm": scenario_about_focus,

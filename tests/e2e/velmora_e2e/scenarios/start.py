@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""The program's start: a session bus that does not answer, one that answers
-slowly, and the command line, which the program ignores whole."""
+"""The program's start: a session bus that does not answer, an accessibility
+bus that does not, a session bus that answers slowly, and the command line,
+which the program ignores whole."""
 
 import os
 import subprocess
 import threading
 import time
 
-from ..buses import SilentBus, SlowRelay, StoppedBus
+from ..buses import SilentBus, SilentOnceAuthenticated, SlowRelay, StoppedAccessibility, StoppedBus
 from ..checks import check, deadline_loop
 from ..processes import die_with_parent, log_file
 from .access import has, window_named
@@ -15,6 +16,8 @@ from .hints import x_properties
 
 # What the program says when it goes without the session bus.
 NO_BUS = "velmora: the session bus does not answer; screen readers will not see the window"
+NO_ACCESSIBILITY_BUS = ("velmora: the accessibility bus does not answer; screen readers will not see "
+                        "the window")
 # The most the program waits for the bus, and the time the harness gives any
 # start for the hint box beyond it.
 BUS_WAIT, START = 2, 10
@@ -31,46 +34,61 @@ def velmora_lines(s):
     return [line for line in s.program_output().splitlines() if line.startswith("velmora:")]
 
 
-def with_bus(s, address):
-    """The program's environment on the bus at that address, or with none
-    given, its screen reader bridge on."""
-    env = {k: v for k, v in s.env.items() if k not in ("NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS")}
+def with_bus(base, address):
+    """The program's environment `base` on the bus at that address, or with
+    none given, its screen reader bridge on."""
+    env = {k: v for k, v in base.items() if k not in ("NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS")}
     env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     if address is not None:
         env.update(DBUS_SESSION_BUS_ADDRESS=address)
     return env
 
 
-def scenario_silent_bus(s):
-    # A bus that takes the connection and never answers costs the start its
-    # wait for the bus and no more, and the program says it goes without.
+def start_without(s, cases, line):
+    """Each bus of the cases costs the start its wait and no more, and the
+    program says in the line that it goes without it, and ends as ever."""
     base = s.app_env
-    # The third is where the library looks with no address given: the bus in
-    # the runtime directory.
-    for what, make, given in (
-            ("a socket that takes the connection and never answers",
-             lambda: SilentBus(sockets(s)), True),
-            ("a session bus that is stopped", lambda: StoppedBus(s.tmp), True),
-            ("a silent bus in the runtime directory", lambda: SilentBus(sockets(s), "bus"), False)):
+    for what, make, given in cases:
         bus = make()
         try:
-            s.app_env = with_bus(s, bus.address if given else None)
+            s.app_env = with_bus(base, bus.address if given else None)
             began = time.monotonic()
             s.start_app()
-            deadline_loop(BUS_WAIT + START, "the hint box with %s" % what,
+            deadline_loop(2 * BUS_WAIT + START, "the hint box with %s" % what,
                           lambda: s.windows("^Velmora$"))
             print("%s: the hint box after %.1f s" % (what, time.monotonic() - began))
             hint = s.hint_box()
-            check(velmora_lines(s) == [NO_BUS], "with %s the program said %s" % (what, velmora_lines(s)))
+            check(velmora_lines(s) == [line], "with %s the program said %s" % (what, velmora_lines(s)))
             if isinstance(bus, SilentBus):
                 check(bus.connections >= 1, "the program never connected to the silent bus")
             main = s.dismiss_hint(hint)
             s.key(main, "Escape")
             s.expect_exit("Escape on the main window, with %s" % what)
-            check(velmora_lines(s) == [NO_BUS], "with %s the program said %s" % (what, velmora_lines(s)))
+            check(velmora_lines(s) == [line], "with %s the program said %s" % (what, velmora_lines(s)))
         finally:
             bus.close()
     s.app_env = base
+
+
+def scenario_silent_bus(s):
+    # A bus that takes the connection and never answers, or answers the
+    # authentication and then nothing. The third is where the library looks
+    # with no address given: the bus in the runtime directory.
+    start_without(s, (
+        ("a socket that takes the connection and never answers", lambda: SilentBus(sockets(s)), True),
+        ("a socket that answers the authentication and then nothing",
+         lambda: SilentOnceAuthenticated(sockets(s)), True),
+        ("a session bus that is stopped", lambda: StoppedBus(s.tmp), True),
+        ("a silent bus in the runtime directory", lambda: SilentBus(sockets(s), "bus"), False)), NO_BUS)
+
+
+def scenario_silent_accessibility_bus(s):
+    # The session bus answers, and the launcher of the accessibility bus on
+    # it, but the accessibility bus does not; or the launcher does not.
+    start_without(s, (
+        ("a stopped accessibility bus", lambda: StoppedAccessibility(s.tmp), True),
+        ("a stopped launcher of the accessibility bus",
+         lambda: StoppedAccessibility(s.tmp, stop_launcher=True), True)), NO_ACCESSIBILITY_BUS)
 
 
 def scenario_access_slow_bus(s):
@@ -79,7 +97,7 @@ def scenario_access_slow_bus(s):
     s.start_accessibility()
     relay = SlowRelay(sockets(s), os.environ["DBUS_SESSION_BUS_ADDRESS"], BUS_WAIT / 2)
     try:
-        s.app_env = with_bus(s, relay.address)
+        s.app_env = with_bus(s.app_env, relay.address)
         s.start_app()
         hint = s.hint_box()
         box = deadline_loop(30, "the hint box in the accessible tree",

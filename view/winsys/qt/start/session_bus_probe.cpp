@@ -151,10 +151,10 @@ std::string AuthLine() {
     return line + "\r\n";
 }
 
-BusAnswer Handshake(int fd, Clock::time_point deadline) {
-    const std::string line = AuthLine();
-    for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+// Sends all the bytes, or says why not.
+std::optional<BusAnswer> SendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += std::size_t(n);
             continue;
@@ -164,29 +164,174 @@ BusAnswer Handshake(int fd, Clock::time_point deadline) {
         if (errno == EAGAIN && !WaitFor(fd, POLLOUT, deadline))
             return BusAnswer::Silent;
     }
+    return std::nullopt;
+}
+
+// Reads what has come, waiting for it until the deadline.
+std::optional<BusAnswer> ReceiveMore(int fd, std::string& into, Clock::time_point deadline) {
     for (;;) {
         if (!WaitFor(fd, POLLIN, deadline))
             return BusAnswer::Silent;
-        char answer[64];
-        const ssize_t n = recv(fd, answer, sizeof answer, 0);
-        if (n > 0)
-            return BusAnswer::Answers;
+        char bytes[4096];
+        const ssize_t n = recv(fd, bytes, sizeof bytes, 0);
+        if (n > 0) {
+            into.append(bytes, std::size_t(n));
+            return std::nullopt;
+        }
         if (n == 0 || (errno != EINTR && errno != EAGAIN))
             return BusAnswer::Fails;
     }
 }
 
+BusProbe Only(BusAnswer bus) {
+    BusProbe probe;
+    probe.bus = bus;
+    return probe;
+}
+
+using Message = std::unique_ptr<DBusMessage, void (*)(DBusMessage*)>;
+
+Message Owned(DBusMessage* message) {
+    return Message(message, dbus_message_unref);
+}
+
+// The serials of the probe's calls: the bus's Hello, which every client sends
+// first, and the launcher's GetAddress.
+constexpr dbus_uint32_t kHello = 1;
+constexpr dbus_uint32_t kGetAddress = 2;
+
+// The bytes of a call, as the library writes them.
+std::string Marshalled(DBusMessage* call, dbus_uint32_t serial) {
+    dbus_message_set_serial(call, serial);
+    char* bytes = nullptr;
+    int length = 0;
+    if (!dbus_message_marshal(call, &bytes, &length))
+        return {};
+    std::string marshalled(bytes, std::size_t(length));
+    dbus_free(bytes);
+    return marshalled;
+}
+
+// The end of the authentication and the calls that follow it: the Hello the
+// library sends as it connects, which a bus must answer before any other
+// call, and, where asked, the launcher's address of the accessibility bus.
+// The launcher is not started for it: the toolkit asks only one that runs.
+std::string Calls(bool askLauncher) {
+    std::string calls = "BEGIN\r\n";
+    const Message hello = Owned(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                             DBUS_INTERFACE_DBUS, "Hello"));
+    if (!hello)
+        return {};
+    calls += Marshalled(hello.get(), kHello);
+    if (askLauncher) {
+        const Message address = Owned(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                                   "org.a11y.Bus", "GetAddress"));
+        if (!address)
+            return {};
+        dbus_message_set_auto_start(address.get(), FALSE);
+        calls += Marshalled(address.get(), kGetAddress);
+    }
+    return calls;
+}
+
+// The next whole message in the bytes, taken from them; null when it has
+// not all come yet, and `broken` set when the bytes are no message.
+Message NextMessage(std::string& bytes, bool& broken) {
+    static constexpr int kHeader = 16; // what the library needs to read a message's length
+    if (bytes.size() < std::size_t(kHeader))
+        return Owned(nullptr);
+    const int needed = dbus_message_demarshal_bytes_needed(bytes.data(), int(bytes.size()));
+    if (needed <= 0) {
+        broken = needed < 0;
+        return Owned(nullptr);
+    }
+    if (bytes.size() < std::size_t(needed))
+        return Owned(nullptr);
+    DBusError error;
+    dbus_error_init(&error);
+    Message message = Owned(dbus_message_demarshal(bytes.data(), needed, &error));
+    dbus_error_free(&error);
+    broken = !message;
+    bytes.erase(0, std::size_t(needed));
+    return message;
+}
+
+// The launcher's answer to GetAddress: its address, or none where no
+// launcher runs or it gives none.
+void TakeLauncherAnswer(DBusMessage* reply, BusProbe& probe) {
+    const char* address = nullptr;
+    probe.launcher = BusAnswer::Fails;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID) &&
+        address != nullptr && *address != '\0') {
+        probe.launcher = BusAnswer::Answers;
+        probe.accessibilityBus = address;
+    }
+}
+
+BusProbe Handshake(int fd, Clock::time_point deadline, bool askLauncher) {
+    BusProbe probe;
+    // All in one write, as a bus reads the lines and then the messages in
+    // turn: one round trip, where waiting for the OK before the rest would
+    // cost the start two.
+    const std::string calls = Calls(askLauncher);
+    if (const auto failed = SendAll(fd, AuthLine() + calls, deadline)) {
+        probe.bus = *failed;
+        return probe;
+    }
+    std::string received;
+    std::size_t lineEnd = std::string::npos;
+    while ((lineEnd = received.find("\r\n")) == std::string::npos) {
+        if (const auto failed = ReceiveMore(fd, received, deadline)) {
+            probe.bus = *failed;
+            return probe;
+        }
+    }
+    // Refused, the library tries its other ways to authenticate, on a bus
+    // that reads what it is sent.
+    probe.bus = BusAnswer::Answers;
+    if (!received.starts_with("OK ") || calls.empty())
+        return probe;
+    received.erase(0, lineEnd + 2);
+    bool hello = false;
+    bool launcher = !askLauncher;
+    while (!hello || !launcher) {
+        bool broken = false;
+        if (Message message = NextMessage(received, broken)) {
+            const dbus_uint32_t to = dbus_message_get_reply_serial(message.get());
+            hello = hello || to == kHello;
+            if (to == kGetAddress) {
+                TakeLauncherAnswer(message.get(), probe);
+                launcher = true;
+            }
+            continue;
+        }
+        // What the library could not read either: left to it.
+        if (broken)
+            return probe;
+        if (const auto failed = ReceiveMore(fd, received, deadline)) {
+            if (!hello)
+                probe.bus = *failed;
+            else
+                probe.launcher = *failed;
+            return probe;
+        }
+    }
+    return probe;
+}
+
 // Once connected, the library keeps to that alternative: the answer on it is
 // the bus's. nullopt when this alternative took no connection.
-std::optional<BusAnswer> ProbeUnix(const BusAlternative& unix, Clock::time_point deadline) {
+std::optional<BusProbe> ProbeUnix(const BusAlternative& unix, Clock::time_point deadline,
+                                  bool askLauncher) {
     const Socket socket(AF_UNIX);
     if (socket.fd() < 0)
         return std::nullopt;
     switch (ConnectUnix(socket.fd(), unix.path, deadline)) {
     case Connected::Yes:
-        return Handshake(socket.fd(), deadline);
+        return Handshake(socket.fd(), deadline, askLauncher);
     case Connected::Pending:
-        return BusAnswer::Silent;
+        return Only(BusAnswer::Silent);
     case Connected::No:
         break;
     }
@@ -194,7 +339,8 @@ std::optional<BusAnswer> ProbeUnix(const BusAlternative& unix, Clock::time_point
 }
 
 // Each of the host's addresses in turn, as the library tries them.
-std::optional<BusAnswer> ProbeTcp(const BusAlternative& tcp, Clock::time_point deadline) {
+std::optional<BusProbe> ProbeTcp(const BusAlternative& tcp, Clock::time_point deadline,
+                                 bool askLauncher) {
     addrinfo hints{};
     hints.ai_family = tcp.family;
     hints.ai_socktype = SOCK_STREAM;
@@ -202,17 +348,17 @@ std::optional<BusAnswer> ProbeTcp(const BusAlternative& tcp, Clock::time_point d
     addrinfo* found = nullptr;
     if (getaddrinfo(tcp.host.c_str(), tcp.port.c_str(), &hints, &found) != 0)
         return std::nullopt;
-    std::optional<BusAnswer> answer;
+    std::optional<BusProbe> answer;
     for (const addrinfo* to = found; to != nullptr && !answer; to = to->ai_next) {
         const Socket socket(to->ai_family);
         if (socket.fd() < 0)
             continue;
         switch (ConnectInet(socket.fd(), *to, deadline)) {
         case Connected::Yes:
-            answer = Handshake(socket.fd(), deadline);
+            answer = Handshake(socket.fd(), deadline, askLauncher);
             break;
         case Connected::Pending:
-            answer = BusAnswer::Silent;
+            answer = Only(BusAnswer::Silent);
             break;
         case Connected::No:
             break;
@@ -257,29 +403,41 @@ std::string UnixBusAddress(std::string_view path) {
     return "unix:path=" + std::string(escaped ? escaped.get() : "");
 }
 
-BusAnswer ProbeBus(std::string_view address, std::chrono::milliseconds wait) {
+namespace {
+
+BusProbe Probe(std::string_view address, std::chrono::milliseconds wait, bool askLauncher) {
     const std::optional<std::vector<BusAlternative>> alternatives = ParseBusAddress(address);
     if (!alternatives)
-        return BusAnswer::Fails;
+        return {};
     const Clock::time_point deadline = Clock::now() + wait;
     for (const BusAlternative& alternative : *alternatives) {
-        std::optional<BusAnswer> answer;
+        std::optional<BusProbe> answer;
         switch (alternative.kind) {
         case BusAlternative::Kind::Unix:
-            answer = ProbeUnix(alternative, deadline);
+            answer = ProbeUnix(alternative, deadline, askLauncher);
             break;
         case BusAlternative::Kind::Tcp:
-            answer = ProbeTcp(alternative, deadline);
+            answer = ProbeTcp(alternative, deadline, askLauncher);
             break;
         case BusAlternative::Kind::Unusable:
             break;
         case BusAlternative::Kind::Unprobed:
-            return BusAnswer::Unprobed;
+            return Only(BusAnswer::Unprobed);
         }
         if (answer)
             return *answer;
     }
-    return BusAnswer::Fails;
+    return {};
+}
+
+} // namespace
+
+BusAnswer ProbeBus(std::string_view address, std::chrono::milliseconds wait) {
+    return Probe(address, wait, false).bus;
+}
+
+BusProbe ProbeSessionBus(std::string_view address, std::chrono::milliseconds wait) {
+    return Probe(address, wait, true);
 }
 
 } // namespace winsys

@@ -6,8 +6,14 @@
 // say, would hold the start for ever. The probe reads the address with the
 // D-Bus library, reaches the bus as the library would, through the first
 // alternative that takes a connection, and starts the authentication itself,
-// with a bound the library's blocking connect lacks. Any answer, OK or
-// REJECTED, shows that the bus reads what it is sent. No toolkit.
+// with a bound the library's blocking connect lacks. A bus that takes the
+// client is asked the Hello the library sends next, which the library waits
+// 25 s for: its answer shows that the bus reads what it is sent (a REJECTED
+// does too, the library then trying its other ways). The toolkit's bridge
+// to screen readers goes on to the accessibility bus, whose address it asks
+// the launcher on the session bus, and its connect to that bus waits for
+// ever on one that does not answer: the launcher is asked on the same
+// connection, and that bus is probed as the session bus is. No toolkit.
 #pragma once
 
 #include <chrono>
@@ -43,7 +49,7 @@ std::optional<std::vector<BusAlternative>> ParseBusAddress(std::string_view addr
 std::string UnixBusAddress(std::string_view path);
 
 enum class BusAnswer {
-    Answers,  // the bus answered the authentication's first line
+    Answers,  // the bus answered the Hello, or turned the client down
     Silent,   // a connection was made or begun and no answer came within the wait
     Fails,    // no alternative took the connection, or it was closed: the library fails at once
     Unprobed, // the address is left to the library
@@ -51,5 +57,18 @@ enum class BusAnswer {
 
 // Connects as the library would and waits at most `wait` in all for an answer.
 BusAnswer ProbeBus(std::string_view address, std::chrono::milliseconds wait);
+
+// What the session bus and the accessibility bus's launcher on it answer.
+struct BusProbe {
+    BusAnswer bus = BusAnswer::Fails;
+    // Answers with the address; Fails where no launcher runs, or it gives
+    // none; Silent where it says nothing.
+    BusAnswer launcher = BusAnswer::Fails;
+    std::string accessibilityBus;
+};
+
+// ProbeBus, and once the bus has answered the Hello, the launcher's address
+// of the accessibility bus, within the same wait.
+BusProbe ProbeSessionBus(std::string_view address, std::chrono::milliseconds wait);
 
 } // namespace winsys

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 
 namespace winsys {
@@ -52,9 +54,30 @@ QByteArray UnknownPlatform(const QString& reason) {
            "' (available: " + available.join(QStringLiteral(", ")).toLocal8Bit() + ")";
 }
 
+// The platform named in the toolkit's word that it could not load it, which
+// it says both when the plugin's library cannot be loaded (as where memory
+// is short) and when the plugin cannot connect; empty when it said neither.
+QByteArray PluginNotLoaded() {
+    static constexpr QStringView kNotLoaded = u"Could not load the Qt platform plugin \"";
+    // What the X11 and the Wayland plugins say when the connection fails.
+    static constexpr QStringView kNotConnected[] = {u"could not connect to display",
+                                                    u"Failed to create wl_display"};
+    QByteArray platform;
+    for (const QString& line : std::as_const(g_heldBack)) {
+        for (const QStringView connect : kNotConnected)
+            if (line.contains(connect))
+                return {};
+        if (const qsizetype at = line.indexOf(kNotLoaded); at >= 0)
+            platform = line.mid(at + kNotLoaded.size()).section(u'"', 0, 0).toLocal8Bit();
+    }
+    return platform;
+}
+
 [[noreturn]] void FailToStart(const QString& reason) {
     if (const QByteArray unknown = UnknownPlatform(reason); !unknown.isEmpty())
         Fail(unknown);
+    if (const QByteArray platform = PluginNotLoaded(); !platform.isEmpty())
+        Fail("cannot load the toolkit's platform plugin '" + platform + "'");
     if (const QByteArray display = DisplayName(); !display.isEmpty())
         Fail("cannot open " + display);
     Fail("cannot start the window system: " + reason.section(u'\n', 0, 0).toLocal8Bit());
@@ -89,6 +112,17 @@ QString BufferFailure(const QString& text) {
     return reason.startsWith(kFailed) ? reason.mid(kFailed.size()) : reason;
 }
 
+// The toolkit goes on after a thread of its own failed to start, as where
+// memory or processes are short, and then waits for it for ever: for its X11
+// events, say. It says so, with the system's reason, and the program ends.
+QByteArray ThreadNotStarted(const QString& text) {
+    static constexpr QStringView kNotStarted = u"QThread::start: Thread creation error";
+    if (!text.startsWith(kNotStarted))
+        return {};
+    const QString reason = text.mid(kNotStarted.size()).trimmed();
+    return "cannot start a thread" + (reason.isEmpty() ? QByteArray() : ' ' + reason.toLocal8Bit());
+}
+
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if ((type == QtWarningMsg || type == QtFatalMsg) && SaysConnectionLost(text))
         Fail("lost the connection to " + DisplayName());
@@ -97,6 +131,8 @@ void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     // in, and it would crash in the attempt.
     if (const QString failure = BufferFailure(text); type == QtWarningMsg && !failure.isEmpty())
         Fail("cannot make the memory to draw a window in: " + failure.toLocal8Bit());
+    if (const QByteArray thread = ThreadNotStarted(text); !thread.isEmpty())
+        Fail(thread);
     if (HeldBack(type, context, text))
         return;
     // Any other fatal message while the program runs.
@@ -148,6 +184,21 @@ void Fail(const QByteArray& reason) {
 
 void HoldBackStartUpMessages() {
     g_previousHandler = qInstallMessageHandler(OnMessage);
+}
+
+void SayUncaughtExceptions() {
+    std::set_terminate([] {
+        try {
+            if (const std::exception_ptr uncaught = std::current_exception())
+                std::rethrow_exception(uncaught);
+        } catch (const std::bad_alloc&) {
+            Fail("out of memory");
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        } catch (...) {
+        }
+        Fail("ended by an error it did not expect");
+    });
 }
 
 void SayOnceStarted(const QByteArray& reason) {

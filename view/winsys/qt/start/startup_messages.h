@@ -34,6 +34,11 @@ bool FirstFailure();
 // EndStartUp. The handler may run on any thread.
 void HoldBackStartUpMessages();
 
+// An exception that nothing catches, memory that cannot be had among them,
+// says "velmora: REASON" in one line and ends the program with status 1,
+// rather than aborting it with a core.
+void SayUncaughtExceptions();
+
 // Says "velmora: REASON" once the start-up has ended, with the messages held
 // back; a start that fails says why in its one line instead.
 void SayOnceStarted(const QByteArray& reason);
