@@ -54,9 +54,13 @@ EVENT_LOOP = "the toolkit's event loop and timers (Qt, GLib)"
 # The X server's samples, split the same way; Debian's Xvfb has no symbols of
 # its own, so the parts are those of the C library and the kernel.
 SERVER_PARTS = [
-    ("CopyArea and Render composites (requests other than the put)",
+    # A put of part of the segment, as every put of the damage is, goes
+    # through CopyArea from a scratch pixmap on the segment (doShmPutImage),
+    # so the pixels' copy is fbCopyArea's; a put of whole rows goes through
+    # PutImage, whose copy is the C library's.
+    ("copying the puts' pixels into the screen (CopyArea, Render composites)",
      r"\b(fbCopyArea|miDoCopy|fbComposite|pixman_image_composite32)\b"),
-    ("copying the put's picture into the screen", r"\b__mem(move|cpy)\w*"),
+    ("copying whole rows of the picture into the screen", r"\b__mem(move|cpy)\w*"),
     ("sending events (the put's completion, the watcher's damage reports) and waking their "
      "readers", r"\b(WriteEventsToClient|unix_stream_sendmsg|do_writev|__writev|sock_sendmsg)\b"),
     ("reading requests", r"\b(unix_stream_recvmsg|__libc_recvmsg|__x64_sys_recvmsg|__read)\b"),

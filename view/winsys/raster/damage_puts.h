@@ -16,10 +16,15 @@ namespace winsys {
 // covered; the result may overlap where boxes joined. Whole damage is kept.
 SurfaceDamage CoalesceDamage(const SurfaceDamage& damage, long requestPixels);
 
-// What one more put costs the X server, in pixels copied. Held on Xvfb, a
-// put cost it about 4 µs beside the 100 µs of a whole 600 x 400 picture, so
-// about 9,000 pixels; on the cube's damage a lower bound joins less than
-// that pays, and a higher one joins it all into one box.
-constexpr long kPutPixels = 4096;
+// What one more put costs, in pixels copied. A request alone costs Xvfb
+// about 4 µs beside the 100 µs of a whole 600 x 400 picture, about 9,000
+// pixels, but each put also tells a compositor (or any client watching the
+// window's damage) of its box, and on the whole program held turning the
+// cube, one box around the cube's damage (about 140,000 pixels) cost the
+// program and its server 5 % less a tick than the three to six boxes of a
+// join at 4,096 (bench/README.md, "The damage's joins"). At this bound the
+// turning cube goes in one or two puts, while two small figures far apart,
+// say a button's focus mark and an edge, still go apart.
+constexpr long kPutPixels = 32768;
 
 } // namespace winsys

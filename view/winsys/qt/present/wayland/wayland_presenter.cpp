@@ -14,6 +14,7 @@
 
 #include "view/winsys/qt/internals/wayland_direct_present.h"
 #include "view/winsys/qt/windows/client_widget.h"
+#include "view/winsys/raster/damage_puts.h"
 #include "view/winsys/trace.h"
 
 namespace winsys {
@@ -161,7 +162,11 @@ bool WaylandPresenter::Direct() {
 }
 
 void WaylandPresenter::ShowFrame() {
-    const SurfaceDamage damage = m_surface.TakeDamage();
+    // Joined as the X11 present joins its puts: the box around a few near
+    // rectangles, copied once and damaged once, cost the program and weston
+    // less a tick than the rectangles apart (bench/README.md, "The damage's
+    // joins").
+    const SurfaceDamage damage = CoalesceDamage(m_surface.TakeDamage(), kPutPixels);
     for (DamageList& missing : m_missing)
         missing.Add(damage);
     m_unshown.Add(damage);
