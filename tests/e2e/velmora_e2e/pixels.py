@@ -130,22 +130,31 @@ def find_picture(screen, scale=1):
 
 
 def logical_view(image, scale):
-    """The 600x400 picture read from one drawn at the scale: each logical
-    pixel's first device pixel. A fill covers the whole span of its logical
+    """The 600x400 picture read from one drawn at the scale: one device pixel
+    of each logical pixel. A fill covers the whole span of its logical
     pixels, and an outline the pen's width from the first device pixel of
     its left or top logical pixel and up to the last of its right or bottom
-    one, which holds that one's first pixel where no span is wider than the
-    pen: at 1 and from 1.5 up, not at 1.25. So this is the logical picture
-    there but for lines and glyphs, which are drawn at device resolution."""
+    one. Where no span is wider than the pen (at 1, 1.5, 1.75, 2 and 3),
+    each span's first pixel is under both; where every span is at least the
+    pen and less than twice it (at 2.25), the pen's last pixel is; at 1.25
+    no one pixel is. So this is the logical picture there but for lines and
+    glyphs, which are drawn at device resolution."""
     if scale == 1:
         return image
-    check(all(len(span(x, scale)) <= pen(scale) for x in range(PICTURE_W)),
-          "at scale %s a logical pixel's span is wider than the pen: the first device "
-          "pixel of a right or bottom outline's logical pixel is not the outline's" % scale)
-    xs = [device(x, scale) for x in range(PICTURE_W)]
+    p = pen(scale)
+    widths = {len(span(x, scale)) for x in range(max(PICTURE_W, PICTURE_H))}
+    if max(widths) <= p:
+        at = 0
+    else:
+        check(p <= min(widths) and max(widths) < 2 * p,
+              "at scale %s the spans of logical pixels are %s device pixels wide, the pen %d: no one "
+              "device pixel of a logical pixel is under both its left and its right outline"
+              % (scale, sorted(widths), p))
+        at = p - 1
+    xs = [device(x, scale) + at for x in range(PICTURE_W)]
     rows = []
     for y in range(PICTURE_H):
-        row = 3 * device(y, scale) * image.width
+        row = 3 * (device(y, scale) + at) * image.width
         rows.append(b"".join(image.rgb[row + 3 * x : row + 3 * x + 3] for x in xs))
     return Image(PICTURE_W, PICTURE_H, b"".join(rows))
 
