@@ -25,6 +25,23 @@ def deadline_loop(timeout, what, probe, interval=0.05):
         time.sleep(interval)
 
 
+def stopped(read, what, still=0.5):
+    """What read() gives once it has not changed for still seconds: longer
+    than the toolkit, on 6.8 400 ms, takes to tell a window it has lost the
+    focus to another program's."""
+    last = [read()]
+
+    def settled():
+        time.sleep(still)
+        now = read()
+        same = now == last[0]
+        last[0] = now
+        return same
+
+    deadline_loop(10, "%s to stop changing" % what, settled, interval=0)
+    return last[0]
+
+
 def steady(read, what):
     last = [read()]
 

@@ -10,7 +10,7 @@ after."""
 import subprocess
 import time
 
-from ..checks import check, deadline_loop, steady
+from ..checks import check, deadline_loop, stopped
 from ..layout import MINUS_Z, PICTURE_H, PICTURE_W
 from ..pixels import overlaps
 from ..processes import die_with_parent
@@ -22,10 +22,10 @@ def stays(s, what, hidden=None):
     """The picture once settled, checked not to move for half a second; where
     another window covers part of it, the rest of it."""
     read = lambda: uncovered(s.picture(), hidden)
-    stopped = steady(read, "the picture %s" % what)
+    held = stopped(read, "the picture %s" % what)
     time.sleep(0.5)
-    check(read() == stopped, "the cube still moves %s" % what)
-    return stopped
+    check(read() == held, "the cube still moves %s" % what)
+    return held
 
 
 def covered_by(s, view):

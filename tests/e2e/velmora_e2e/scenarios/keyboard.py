@@ -5,7 +5,7 @@ a button, Tab during that hold, and the window losing the focus during it."""
 import signal
 import time
 
-from ..checks import Failure, check
+from ..checks import Failure, check, stopped
 from ..frames import check_first_frame, with_focus_mark
 from ..layout import BUTTONS, HOLD
 from ..pixels import changed_area
@@ -201,9 +201,9 @@ def scenario_keys_focus_lost(s):
 
     def away_in_sight():
         # The other window is in the screen's corner, clear of the picture.
-        stopped = s.steady_picture()
+        held = stopped(s.picture, "the picture with the focus away")
         time.sleep(AWAY)
-        check(s.picture() == stopped, "the cube moved on with the focus away, Space held")
+        check(s.picture() == held, "the cube moved on with the focus away, Space held")
 
     def away_a_while():
         s.leave_and_regain_focus(main, lambda: time.sleep(AWAY))
