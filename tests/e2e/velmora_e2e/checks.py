@@ -25,31 +25,28 @@ def deadline_loop(timeout, what, probe, interval=0.05):
         time.sleep(interval)
 
 
+def unchanged(read, waiting, pause, interval):
+    """What read() gives once two reads in a row agree, each read after
+    pause seconds, the next try interval seconds after one that disagreed."""
+    last = [read()]
+
+    def settled():
+        time.sleep(pause)
+        now = read()
+        same = now == last[0]
+        last[0] = now
+        return same
+
+    deadline_loop(10, waiting, settled, interval=interval)
+    return last[0]
+
+
 def stopped(read, what, still=0.5):
     """What read() gives once it has not changed for still seconds: longer
     than the toolkit, on 6.8 400 ms, takes to tell a window it has lost the
     focus to another program's."""
-    last = [read()]
-
-    def settled():
-        time.sleep(still)
-        now = read()
-        same = now == last[0]
-        last[0] = now
-        return same
-
-    deadline_loop(10, "%s to stop changing" % what, settled, interval=0)
-    return last[0]
+    return unchanged(read, "%s to stop changing" % what, still, 0)
 
 
 def steady(read, what):
-    last = [read()]
-
-    def settled():
-        now = read()
-        same = now == last[0]
-        last[0] = now
-        return same
-
-    deadline_loop(10, "%s to settle" % what, settled, interval=0.1)
-    return last[0]
+    return unchanged(read, "%s to settle" % what, 0, 0.1)

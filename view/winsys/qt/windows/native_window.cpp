@@ -64,51 +64,37 @@ constexpr int kIconSize = 32;
 #define VELMORA_QT_REPORTS_SCALE_CHANGES 0
 #endif
 
-#if VELMORA_QT_REPORTS_SCALE_CHANGES
-// Calls back, queued, when the scale of a window's screen changes while the
-// window stays on it, as the desktop's scale setting does. The toolkit
-// reports it from 6.6 on; before, the window keeps the scale it had.
-class ScaleChangeWatch : public QObject {
+// Calls back, queued, as a window gets an event of a kind (an expose only as
+// the window is shown), each time or the first time only.
+class WindowEventWatch : public QObject {
 public:
-    ScaleChangeWatch(QWindow& window, QObject& context, std::function<void()> changed)
-        : QObject(&window), m_context(context), m_changed(std::move(changed)) {
-        window.installEventFilter(this);
-    }
+    enum class Times { Each, First };
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::DevicePixelRatioChange)
-            QMetaObject::invokeMethod(&m_context, m_changed, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QObject& m_context;
-    std::function<void()> m_changed;
-};
-#endif
-
-// Calls back, queued, the first time a window is exposed, and then goes.
-class FirstExposeWatch : public QObject {
-public:
-    FirstExposeWatch(QWindow& window, QObject& context, std::function<void()> exposed)
-        : QObject(&window), m_context(context), m_exposed(std::move(exposed)) {
+    WindowEventWatch(QWindow& window, QEvent::Type type, Times times, QObject& context,
+                     std::function<void()> callback)
+        : QObject(&window), m_type(type), m_times(times), m_context(context),
+          m_callback(std::move(callback)) {
         window.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        if (event->type() != m_type ||
+            (m_type == QEvent::Expose && !static_cast<QWindow*>(watched)->isExposed()))
+            return false;
+        QMetaObject::invokeMethod(&m_context, m_callback, Qt::QueuedConnection);
+        if (m_times == Times::First) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(&m_context, m_exposed, Qt::QueuedConnection);
             deleteLater();
         }
         return false;
     }
 
 private:
+    QEvent::Type m_type;
+    Times m_times;
     QObject& m_context;
-    std::function<void()> m_exposed;
+    std::function<void()> m_callback;
 };
 
 // A window icon of every image of one or more icons, each at its own size.
@@ -278,19 +264,22 @@ void QtNativeWindow::MakeWindow() {
     // Until the window manager has mapped the window, the toolkit may read
     // its place from a frame not yet where it goes, and take it for a move to
     // another screen: its size follows the scale from the first expose on.
-    new FirstExposeWatch(*handle, *m_widget, [this, widget = m_widget.data()] {
-        if (widget->Target() == nullptr)
-            return;
-        m_exposed = true;
-        FollowScale();
-    });
+    new WindowEventWatch(*handle, QEvent::Expose, WindowEventWatch::Times::First, *m_widget,
+                         [this, widget = m_widget.data()] {
+                             if (widget->Target() == nullptr)
+                                 return;
+                             m_exposed = true;
+                             FollowScale();
+                         });
 #if VELMORA_QT_REPORTS_SCALE_CHANGES
     // A change of scale on the same screen is followed as a move to a screen
-    // of that scale is.
-    new ScaleChangeWatch(*handle, *m_widget, [this, widget = m_widget.data()] {
-        if (widget->Target() != nullptr)
-            FollowScale();
-    });
+    // of that scale is. The toolkit reports it from 6.6 on; before, the
+    // window keeps the scale it had.
+    new WindowEventWatch(*handle, QEvent::DevicePixelRatioChange, WindowEventWatch::Times::Each,
+                         *m_widget, [this, widget = m_widget.data()] {
+                             if (widget->Target() != nullptr)
+                                 FollowScale();
+                         });
 #endif
     if (!m_owner.isNull()) {
         // Owned, not a child: disabling the owner must leave this window alone.
